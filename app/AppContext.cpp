@@ -1,0 +1,35 @@
+#include "app/AppContext.h"
+#include "app/WindowsMediaAudioFormat.h"
+
+AppContext::AppContext (const juce::File& settingsFile, const juce::PropertiesFile::Options& options, int thumbnailCapacity)
+    : settings (settingsFile, options),
+      thumbnailCache (thumbnailCapacity)
+{
+}
+
+AppContext::~AppContext() = default;
+
+juce::PropertiesFile::Options AppContext::makeSettingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = {};
+    options.filenameSuffix = {};
+    options.folderName = {};
+    options.osxLibrarySubFolder = {};
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+void AppContext::registerAudioFormats (juce::AudioFormatManager& manager)
+{
+    // The program's WAV format is registered first once it exists; never the framework's own.
+    manager.registerFormat (new juce::AiffAudioFormat(), false);
+    manager.registerFormat (new juce::FlacAudioFormat(), false);
+    manager.registerFormat (new juce::OggVorbisAudioFormat(), false);
+    manager.registerFormat (new WindowsMediaAudioFormat(), false);
+}

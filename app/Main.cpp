@@ -1,0 +1,3 @@
+#include "app/WVRApplication.h"
+
+START_JUCE_APPLICATION (WVRApplication)

@@ -1,0 +1,117 @@
+#include "app/WVRApplication.h"
+#include "app/AppSettingsFolder.h"
+#include "app/ThumbnailCacheFile.h"
+
+WVRApplication::WVRApplication() = default;
+
+WVRApplication::~WVRApplication() = default;
+
+const juce::String WVRApplication::getApplicationName()    { return "OMBRIX Wavorium"; }
+const juce::String WVRApplication::getApplicationVersion() { return "1.0.0.11"; }
+bool WVRApplication::moreThanOneInstanceAllowed()          { return false; }
+void WVRApplication::anotherInstanceStarted (const juce::String&) {}
+
+juce::File WVRApplication::getThumbnailsFile() const
+{
+    return getAppSettingsFolder().getChildFile ("thumbnails.dat");
+}
+
+void WVRApplication::initialise (const juce::String&)
+{
+    auto folder = getAppSettingsFolder();
+    folder.createDirectory();
+
+    context.reset();
+    context = std::make_unique<AppContext> (folder.getChildFile ("settings.xml"), AppContext::makeSettingsOptions(), 1024);
+
+    AppContext::registerAudioFormats (context->formatManager);
+
+    readThumbnailCacheFile (context->thumbnailCache, getThumbnailsFile());
+
+    if (auto deviceState = context->settings.getXmlValue ("DeviceState"))
+        context->deviceManager.initialise (0, 2, deviceState.get(), true, {}, nullptr);
+    else
+        context->deviceManager.initialiseWithDefaultDevices (0, 2);
+
+    context->deviceManager.addChangeListener (this);
+
+    juce::Desktop::getInstance().setDefaultLookAndFeel (&context->lookAndFeel);
+    context->lookAndFeel.setColourScheme (context->settings.getIntValue ("ColourScheme", 0));
+
+    tooltipWindow.setOpaque (false);
+
+    createMainObjects();
+
+    mainWindow = new MainWindow (getApplicationName(), context.get());
+
+    restoreKeyMappings();
+}
+
+void WVRApplication::createMainObjects()
+{
+    // In this order: library repository, file list model, editor document, player.
+}
+
+void WVRApplication::destroyMainObjects()
+{
+    // In this order: player, document, file list model, library repository.
+}
+
+void WVRApplication::restoreKeyMappings()
+{
+    auto* mappings = context->commandManager.getKeyMappings();
+
+    if (mappings == nullptr)
+        return;
+
+    mappings->resetToDefaultMappings();
+
+    if (auto saved = context->settings.getXmlValue ("KeyMappingSet"))
+        mappings->restoreFromXml (*saved);
+
+    mappings->addChangeListener (this);
+}
+
+void WVRApplication::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (context == nullptr)
+        return;
+
+    if (auto* mappings = context->commandManager.getKeyMappings(); source == mappings)
+    {
+        if (auto xml = mappings->createXml (true))
+            context->settings.setValue ("KeyMappingSet", xml.get());
+    }
+    else if (source == &context->deviceManager)
+    {
+        if (auto state = context->deviceManager.createStateXml())
+            context->settings.setValue ("DeviceState", state.get());
+    }
+}
+
+void WVRApplication::systemRequestedQuit()
+{
+    // Until the editor document exists there is nothing to save.
+    quit();
+}
+
+void WVRApplication::shutdown()
+{
+    if (context == nullptr)
+        return;
+
+    if (auto* mappings = context->commandManager.getKeyMappings())
+        mappings->removeChangeListener (this);
+
+    if (mainWindow != nullptr)
+        mainWindow->closeWindow();
+
+    destroyMainObjects();
+
+    context->deviceManager.removeChangeListener (this);
+    context->deviceManager.closeAudioDevice();
+
+    writeThumbnailCacheFile (context->thumbnailCache, getThumbnailsFile());
+
+    juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "app/MainWindow.h"
+
+#include <memory>
+
+/** The application object: owns the services and the main objects, runs start-up and shutdown. */
+class WVRApplication : public juce::JUCEApplication,
+                       public juce::ChangeListener
+{
+public:
+    WVRApplication();
+    ~WVRApplication() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+private:
+    void createMainObjects();
+    void destroyMainObjects();
+    void restoreKeyMappings();
+    juce::File getThumbnailsFile() const;
+
+    std::unique_ptr<AppContext> context;
+    juce::Component::SafePointer<MainWindow> mainWindow;
+    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WVRApplication)
+};

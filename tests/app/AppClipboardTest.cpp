@@ -1,0 +1,71 @@
+#include "app/AppClipboard.h"
+#include "support/TestSupport.h"
+
+namespace
+{
+struct CountingListener : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    int count = 0;
+};
+} // namespace
+
+TEST (AppClipboard, CopyThenCutReplacesOnlyAfterClear)
+{
+    AppClipboard clipboard;
+    EXPECT_FALSE (clipboard.hasFileList());
+    EXPECT_EQ (clipboard.getFileList(), nullptr);
+
+    clipboard.clear();
+    clipboard.setItem (AppClipboard::fileListKey, new CbFileList ({ "/a.wav" }));
+    ASSERT_TRUE (clipboard.hasFileList());
+    EXPECT_EQ (clipboard.getCutMarker(), nullptr) << "a copy pastes as a copy";
+
+    // setItem never replaces an existing entry
+    clipboard.setItem (AppClipboard::fileListKey, new CbFileList ({ "/b.wav" }));
+    EXPECT_EQ (clipboard.getFileList()->paths, juce::StringArray ({ "/a.wav" }));
+
+    clipboard.clear();
+    clipboard.setItem (AppClipboard::fileListKey, new CbFileList ({ "/b.wav", "/c.wav" }));
+    clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+    EXPECT_EQ (clipboard.getFileList()->paths, juce::StringArray ({ "/b.wav", "/c.wav" }));
+    ASSERT_NE (clipboard.getCutMarker(), nullptr);
+    EXPECT_TRUE (clipboard.getCutMarker()->moveOnPaste);
+}
+
+TEST (AppClipboard, EntryOfAnotherTypeReadsAsNull)
+{
+    AppClipboard clipboard;
+    clipboard.setItem (AppClipboard::fileListKey, new CbCutMoveMarker());
+    EXPECT_TRUE (clipboard.hasFileList());
+    EXPECT_EQ (clipboard.getFileList(), nullptr);
+}
+
+TEST (AppClipboard, EntriesLiveWhileACallerHoldsThem)
+{
+    AppClipboard clipboard;
+    clipboard.setItem (AppClipboard::fileListKey, new CbFileList ({ "/a.wav" }));
+    auto held = clipboard.getFileList();
+    clipboard.clear();
+    ASSERT_NE (held, nullptr);
+    EXPECT_EQ (held->paths[0], "/a.wav");
+    EXPECT_EQ (held->getReferenceCount(), 1);
+}
+
+TEST (AppClipboard, ChangeMessagesAreAsynchronousAndCoalesced)
+{
+    AppClipboard clipboard;
+    CountingListener listener;
+    clipboard.addChangeListener (&listener);
+
+    clipboard.clear();   // also when already empty
+    EXPECT_EQ (listener.count, 0);
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return listener.count == 1; }, 2000));
+
+    clipboard.clear();
+    clipboard.setItem (AppClipboard::fileListKey, new CbFileList ({ "/a.wav" }));
+    testing_support::pumpFor (50);
+    EXPECT_EQ (listener.count, 2);
+
+    clipboard.removeChangeListener (&listener);
+}
