@@ -1,5 +1,6 @@
 #include "app/WVRApplication.h"
 #include "app/AppSettingsFolder.h"
+#include "app/KeyMappingSettings.h"
 #include "app/ThumbnailCacheFile.h"
 
 WVRApplication::WVRApplication() = default;
@@ -44,7 +45,7 @@ void WVRApplication::initialise (const juce::String&)
 
     mainWindow = new MainWindow (getApplicationName(), context.get());
 
-    restoreKeyMappings();
+    setUpKeyMappings();
 }
 
 void WVRApplication::createMainObjects()
@@ -57,18 +58,14 @@ void WVRApplication::destroyMainObjects()
     // In this order: player, document, file list model, library repository.
 }
 
-void WVRApplication::restoreKeyMappings()
+void WVRApplication::setUpKeyMappings()
 {
     auto* mappings = context->commandManager.getKeyMappings();
 
     if (mappings == nullptr)
         return;
 
-    mappings->resetToDefaultMappings();
-
-    if (auto saved = context->settings.getXmlValue ("KeyMappingSet"))
-        mappings->restoreFromXml (*saved);
-
+    restoreKeyMappings (*mappings, context->settings);
     mappings->addChangeListener (this);
 }
 
@@ -79,8 +76,7 @@ void WVRApplication::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (auto* mappings = context->commandManager.getKeyMappings(); source == mappings)
     {
-        if (auto xml = mappings->createXml (true))
-            context->settings.setValue ("KeyMappingSet", xml.get());
+        storeKeyMappings (*mappings, context->settings);
     }
     else if (source == &context->deviceManager)
     {

@@ -26,7 +26,7 @@ public:
 private:
     void createMainObjects();
     void destroyMainObjects();
-    void restoreKeyMappings();
+    void setUpKeyMappings();
     juce::File getThumbnailsFile() const;
 
     std::unique_ptr<AppContext> context;
