@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace juce::mod
+{
+/** The "Trkn" chunk: one text under "tracktion loop info". */
+struct TrknChunk
+{
+    /** Decodes the chunk's bytes into the exact-case map. numBytes is the number of bytes actually
+        present (at most the declared size); missing bytes read as zero. */
+    static void copyTo (juce::StringPairArray& values, const void* data, size_t numBytes);
+
+    /** Reads the chunk's data from the stream (positioned at the data, after id and size), at most
+        chunkSize bytes and never more than the stream holds, then decodes it. The caller seeks to
+        the chunk's end afterwards. */
+    static void copyTo (juce::StringPairArray& values, juce::InputStream& input, juce::int64 chunkSize);
+
+    /** The chunk's block for an exact-case map; empty when no chunk is to be written. */
+    static juce::MemoryBlock createFrom (const juce::StringPairArray& values);
+};
+} // namespace juce::mod

@@ -1,0 +1,173 @@
+#include "audiofiles/WavChunkData.h"
+
+#include <limits>
+
+namespace juce::mod
+{
+juce::MemoryBlock WavChunkData::readBlock (juce::InputStream& input, juce::int64 numBytes)
+{
+    juce::MemoryBlock block;
+
+    if (numBytes <= 0)
+        return block;
+
+    const auto remaining = input.getNumBytesRemaining();
+
+    if (remaining >= 0)
+        numBytes = juce::jmin (numBytes, juce::jmax ((juce::int64) 0, remaining));
+
+    // Streams of unknown length are read piece by piece, so a lying size costs at most one piece.
+    const juce::int64 pieceSize = remaining >= 0 ? (juce::int64) (1 << 30) : (juce::int64) 65536;
+    juce::int64 done = 0;
+
+    while (done < numBytes)
+    {
+        const auto want = (int) juce::jmin (pieceSize, numBytes - done);
+        block.setSize ((size_t) (done + want), false);
+        const auto got = input.read (static_cast<char*> (block.getData()) + done, want);
+
+        if (got > 0)
+            done += got;
+
+        if (got < want)
+            break;
+    }
+
+    block.setSize ((size_t) done, false);
+    return block;
+}
+
+juce::int64 WavChunkData::parseInteger (const juce::String& text) noexcept
+{
+    auto p = text.getCharPointer();
+
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = (*p == '-');
+        ++p;
+    }
+
+    // Accumulate as a negative number so that the 64-bit minimum is representable.
+    constexpr auto minValue = std::numeric_limits<juce::int64>::min();
+    juce::int64 value = 0;
+    bool saturated = false;
+
+    for (;; ++p)
+    {
+        const auto c = *p;
+
+        if (c < '0' || c > '9')
+            break;
+
+        const auto digit = (juce::int64) (c - '0');
+
+        if (saturated || value < (minValue + digit) / 10)
+        {
+            saturated = true;
+            continue;
+        }
+
+        value = value * 10 - digit;
+    }
+
+    if (saturated)
+        return negative ? minValue : std::numeric_limits<juce::int64>::max();
+
+    if (negative)
+        return value;
+
+    return value == minValue ? std::numeric_limits<juce::int64>::max() : -value;
+}
+
+juce::String WavChunkData::readText (const void* data, size_t maxBytes)
+{
+    if (data == nullptr || maxBytes == 0)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    size_t length = 0;
+
+    while (length < maxBytes && bytes[length] != 0)
+        ++length;
+
+    if (length == 0)
+        return {};
+
+    if (length <= (size_t) std::numeric_limits<int>::max()
+         && juce::CharPointer_UTF8::isValidString (bytes, (int) length))
+        return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + length));
+
+    // Older recorders store their own code page; keep every byte readable instead of dropping it.
+    static const juce::juce_wchar cp1252[32] = {
+        0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
+        0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178
+    };
+
+    juce::String result;
+    result.preallocateBytes (length * 3);
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        const auto b = (juce::uint8) bytes[i];
+        result += juce::String::charToString (b >= 0x80 && b < 0xA0 ? cp1252[b - 0x80] : (juce::juce_wchar) b);
+    }
+
+    return result;
+}
+
+void WavChunkData::writeU32 (juce::uint8* p, juce::uint32 v) noexcept
+{
+    p[0] = (juce::uint8) v;
+    p[1] = (juce::uint8) (v >> 8);
+    p[2] = (juce::uint8) (v >> 16);
+    p[3] = (juce::uint8) (v >> 24);
+}
+
+void WavChunkData::writeU16 (juce::uint8* p, juce::uint16 v) noexcept
+{
+    p[0] = (juce::uint8) v;
+    p[1] = (juce::uint8) (v >> 8);
+}
+
+//==============================================================================
+WavChunkData::Lookup::Lookup (const juce::StringPairArray& values) : source (values)
+{
+    const auto& keys = values.getAllKeys();
+    index.reserve ((size_t) keys.size());
+
+    for (int i = 0; i < keys.size(); ++i)
+        index.emplace (keys[i], i);
+}
+
+bool WavChunkData::Lookup::contains (const juce::String& key) const
+{
+    return index.find (key) != index.end();
+}
+
+const juce::String* WavChunkData::Lookup::find (const juce::String& key) const
+{
+    const auto it = index.find (key);
+    return it == index.end() ? nullptr : &source.getAllValues().getReference (it->second);
+}
+
+juce::String WavChunkData::Lookup::get (const juce::String& key, const juce::String& defaultValue) const
+{
+    if (const auto* value = find (key))
+        return *value;
+
+    return defaultValue;
+}
+
+juce::int64 WavChunkData::Lookup::getInteger (const juce::String& key, juce::int64 defaultValue) const
+{
+    if (const auto* value = find (key))
+        return parseInteger (*value);
+
+    return defaultValue;
+}
+} // namespace juce::mod

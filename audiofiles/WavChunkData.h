@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <unordered_map>
+
+namespace juce::mod
+{
+/** Byte, number and text helpers shared by the metadata chunk decoders and encoders. */
+struct WavChunkData
+{
+    /** The id of a four-character chunk, as the 32-bit little-endian number of its bytes. */
+    static constexpr juce::uint32 makeId (const char (&text)[5]) noexcept
+    {
+        return (juce::uint32) (juce::uint8) text[0]
+             | ((juce::uint32) (juce::uint8) text[1] << 8)
+             | ((juce::uint32) (juce::uint8) text[2] << 16)
+             | ((juce::uint32) (juce::uint8) text[3] << 24);
+    }
+
+    /** Reads up to numBytes from the stream, never allocating more than the stream actually delivers
+        (a size taken from a file may lie). The block holds exactly the bytes read. */
+    static juce::MemoryBlock readBlock (juce::InputStream& input, juce::int64 numBytes);
+
+    /** Decimal integer text: leading white space and one sign allowed, stops at the first other
+        character, no digits gives 0; saturates at the 64-bit limits. */
+    static juce::int64 parseInteger (const juce::String& text) noexcept;
+
+    /** Text of a fixed field: the bytes up to the first zero byte or the field's end, as UTF-8
+        (bytes that are not valid UTF-8 are taken as Windows-1252 rather than dropped). */
+    static juce::String readText (const void* data, size_t maxBytes);
+
+    /** Little-endian field readers on a buffer that is known to hold the field. */
+    static juce::uint32 readU32 (const juce::uint8* p) noexcept   { return juce::ByteOrder::littleEndianInt (p); }
+    static juce::uint16 readU16 (const juce::uint8* p) noexcept   { return juce::ByteOrder::littleEndianShort (p); }
+
+    static void writeU32 (juce::uint8* p, juce::uint32 v) noexcept;
+    static void writeU16 (juce::uint8* p, juce::uint16 v) noexcept;
+
+    /** Exact-case key lookup that stays fast for the thousands of keys a cue list can produce
+        (juce::StringPairArray searches linearly). The first of equal keys wins, as in the array. */
+    class Lookup
+    {
+    public:
+        explicit Lookup (const juce::StringPairArray& values);
+
+        bool contains (const juce::String& key) const;
+        /** The value, or nullptr when the key is absent. */
+        const juce::String* find (const juce::String& key) const;
+        juce::String get (const juce::String& key, const juce::String& defaultValue = {}) const;
+        /** The key parsed as an integer, or the default when the key is absent. */
+        juce::int64 getInteger (const juce::String& key, juce::int64 defaultValue = 0) const;
+
+    private:
+        std::unordered_map<juce::String, int> index;
+        const juce::StringPairArray& source;
+    };
+};
+} // namespace juce::mod
