@@ -1,0 +1,201 @@
+// Starts the real program under the virtual X server with a fresh configuration folder.
+#include "support/TestSupport.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+constexpr const char* title = "OMBRIX Wavorium";
+
+class XConnection
+{
+public:
+    XConnection() : display (XOpenDisplay (nullptr))
+    {
+        if (display != nullptr)
+        {
+            // Without a window manager the framework only uses these atoms if they already exist.
+            protocols = XInternAtom (display, "WM_PROTOCOLS", False);
+            deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+            XSync (display, False);
+        }
+    }
+
+    ~XConnection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isOpen() const { return display != nullptr; }
+
+    Window findWindow (const juce::String& name)
+    {
+        return search (DefaultRootWindow (display), name);
+    }
+
+    void requestClose (Window w)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long) deleteWindow;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent (display, w, False, NoEventMask, &event);
+        XFlush (display);
+    }
+
+private:
+    Window search (Window w, const juce::String& name)
+    {
+        XTextProperty property {};
+
+        // The framework stores the title as UTF8_STRING, which XFetchName does not return.
+        if (XGetWMName (display, w, &property) && property.value != nullptr)
+        {
+            const bool match = name == juce::String::fromUTF8 ((const char*) property.value, (int) property.nitems);
+            XFree (property.value);
+
+            if (match)
+            {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes (display, w, &attributes) && attributes.map_state == IsViewable)
+                    return w;
+            }
+        }
+
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+
+        if (XQueryTree (display, w, &root, &parent, &children, &count))
+        {
+            for (unsigned int i = 0; i < count && found == 0; ++i)
+                found = search (children[i], name);
+
+            if (children != nullptr)
+                XFree (children);
+        }
+
+        return found;
+    }
+
+    Display* display;
+    Atom protocols = 0, deleteWindow = 0;
+};
+
+class ProgramProcess
+{
+public:
+    explicit ProgramProcess (const juce::File& configHome)
+    {
+        setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+        char* argv[] = { const_cast<char*> (WAVORIUM_PROGRAM_PATH), nullptr };
+        if (posix_spawn (&pid, WAVORIUM_PROGRAM_PATH, nullptr, nullptr, argv, environ) != 0)
+            pid = -1;
+    }
+
+    ~ProgramProcess()
+    {
+        if (pid > 0 && ! exited)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid > 0; }
+
+    /** The exit code once the process has ended within the timeout; -1 otherwise. */
+    int waitForExit (int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+        {
+            int status = 0;
+
+            if (waitpid (pid, &status, WNOHANG) == pid)
+            {
+                exited = true;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            }
+
+            juce::Thread::sleep (50);
+        }
+
+        return -1;
+    }
+
+    bool isRunning()
+    {
+        return ! exited && waitpid (pid, nullptr, WNOHANG) == 0;
+    }
+
+private:
+    pid_t pid = -1;
+    bool exited = false;
+};
+
+Window waitForWindow (XConnection& x, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        if (auto w = x.findWindow (title))
+            return w;
+
+        juce::Thread::sleep (100);
+    }
+
+    return 0;
+}
+} // namespace
+
+TEST (Program, StartsShowsItsWindowRefusesASecondInstanceAndQuitsCleanly)
+{
+    XConnection x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+
+    testing_support::TempFolder config;
+    auto settingsFolder = config["VORN/OMBRIX Wavorium"];
+
+    ProgramProcess first (config.getFolder());
+    ASSERT_TRUE (first.started());
+    auto window = waitForWindow (x, 60000);
+    ASSERT_NE (window, 0u) << "no window titled \"" << title << "\" appeared";
+    EXPECT_TRUE (settingsFolder.isDirectory());
+
+    {
+        ProgramProcess second (config.getFolder());
+        ASSERT_TRUE (second.started());
+        EXPECT_EQ (second.waitForExit (60000), 0) << "a second start ends by itself";
+    }
+
+    EXPECT_TRUE (first.isRunning());
+    EXPECT_EQ (x.findWindow (title), window) << "the running instance is unchanged";
+
+    x.requestClose (window);
+    EXPECT_EQ (first.waitForExit (60000), 0);
+
+    auto thumbnails = settingsFolder.getChildFile ("thumbnails.dat");
+    ASSERT_TRUE (thumbnails.existsAsFile());
+    juce::MemoryBlock bytes;
+    thumbnails.loadFileAsData (bytes);
+    ASSERT_EQ (bytes.getSize(), 8u);
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes.getData(), 4), "ThmC");
+
+    EXPECT_FALSE (settingsFolder.getChildFile ("settings.xml").exists())
+        << "nothing changed, so nothing is saved";
+}
