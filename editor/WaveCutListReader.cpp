@@ -1,0 +1,7 @@
+#include "editor/WaveCutListReader.h"
+#include "editor/WaveCutListReaderImpl.h"
+
+WaveCutListReader::Ptr WaveCutListReader::create()
+{
+    return new WaveCutListReaderImpl();
+}

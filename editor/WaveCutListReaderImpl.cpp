@@ -1,0 +1,84 @@
+#include "editor/WaveCutListReaderImpl.h"
+
+void WaveCutListReaderImpl::setCutList (const WaveCutList& list)
+{
+    if (&list != &cutList)
+        cutList = list;
+
+    numChannels = cutList.empty() || cutList.front().source == nullptr ? 0 : cutList.front().source->numChannels;
+    totalLength = WaveCutList::getTotalLength (cutList);
+    writePointers.assign ((size_t) numChannels, nullptr);
+    setPosition (getPosition());
+}
+
+void WaveCutListReaderImpl::setPosition (juce::int64 newPosition)
+{
+    newPosition = juce::jmax ((juce::int64) 0, juce::jmin (newPosition, totalLength));
+    position.store (newPosition, std::memory_order_relaxed);
+
+    juce::int64 q = 0;
+
+    for (auto it = cutList.begin(); it != cutList.end(); ++it)
+    {
+        const auto e = q + it->getLength();
+
+        if (q <= newPosition && newPosition < e)
+        {
+            currentSegment = it;
+            currentSegmentPosition = q;
+            return;
+        }
+
+        q = e;
+    }
+
+    currentSegment = cutList.end();
+    currentSegmentPosition = 0;
+}
+
+bool WaveCutListReaderImpl::read (float* const* destChannels, int numDestChannels, int numFrames)
+{
+    if (currentSegment == cutList.end() || numChannels == 0 || numDestChannels != numChannels)
+        return false;
+
+    for (int c = 0; c < numChannels; ++c)
+        writePointers[(size_t) c] = destChannels[c];
+
+    auto pos = position.load (std::memory_order_relaxed);
+    bool allRead = true;
+    int done = 0;
+
+    while (done < numFrames && currentSegment != cutList.end())
+    {
+        const auto segmentEnd = currentSegmentPosition + currentSegment->getLength();
+        const auto n = (int) juce::jmax ((juce::int64) 0, juce::jmin ((juce::int64) (numFrames - done), segmentEnd - pos));
+        const auto sourceFrame = currentSegment->start + (pos - currentSegmentPosition);
+        auto* source = currentSegment->source.get();
+
+        // A failed source read leaves silence (never stale frames); the caller learns of it.
+        if (source == nullptr || ! source->read (writePointers.data(), numChannels, sourceFrame, n))
+        {
+            allRead = false;
+
+            for (auto* p : writePointers)
+                if (p != nullptr)
+                    juce::FloatVectorOperations::clear (p, n);
+        }
+
+        for (auto& p : writePointers)
+            if (p != nullptr)
+                p += n;
+
+        pos += n;
+        done += n;
+        position.store (pos, std::memory_order_relaxed);
+
+        if (pos >= segmentEnd)
+        {
+            currentSegmentPosition = segmentEnd;
+            ++currentSegment;
+        }
+    }
+
+    return allRead;
+}

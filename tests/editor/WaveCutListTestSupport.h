@@ -1,0 +1,167 @@
+#pragma once
+
+#include "editor/WaveCutList.h"
+#include "support/TestSupport.h"
+
+#if __has_include("audiofiles/WavAudioFormat.h")
+ #include "audiofiles/WavAudioFormat.h"
+ #define WAVORIUM_TEST_PROGRAM_WAV 1
+#else
+ #define WAVORIUM_TEST_PROGRAM_WAV 0
+#endif
+
+#include <cmath>
+
+namespace cut_list_test
+{
+/** A fresh folder of its own, deleted with its contents: unique across test processes that run
+    at the same time. */
+class TempFolder
+{
+public:
+    TempFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("wavorium-cut-"
+                                     + juce::Uuid().toString()))
+    {
+        folder.createDirectory();
+    }
+
+    ~TempFolder() { folder.deleteRecursively(); }
+
+    const juce::File& getFolder() const noexcept { return folder; }
+    juce::File operator[] (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+
+private:
+    juce::File folder;
+    JUCE_DECLARE_NON_COPYABLE (TempFolder)
+};
+
+/** A signal file (".sig") is a small text "channels length id [failFrom failTo]" that reads as a
+    known signal: every sample tells its source id, channel and frame, so a test can check exactly
+    which frame of which source landed where. Frames in [failFrom, failTo) fail to read. */
+class SignalFormat : public juce::AudioFormat
+{
+public:
+    SignalFormat() : juce::AudioFormat ("Test signal", ".sig") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 24 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails) override
+    {
+        auto tokens = juce::StringArray::fromTokens (stream->readEntireStreamAsString(), true);
+
+        if (tokens.size() < 3)
+        {
+            if (deleteStreamIfOpeningFails)
+                delete stream;
+            return nullptr;
+        }
+
+        auto* reader = new Reader (stream);
+        reader->numChannels = (unsigned int) tokens[0].getIntValue();
+        reader->lengthInSamples = tokens[1].getLargeIntValue();
+        reader->id = tokens[2].getIntValue();
+        if (tokens.size() >= 5)
+            reader->failing = { tokens[3].getLargeIntValue(), tokens[4].getLargeIntValue() };
+        return reader;
+    }
+
+    using juce::AudioFormat::createWriterFor;
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    /** The 23-bit code of one sample, stored as a 24-bit sample. */
+    static int code (int id, int channel, juce::int64 frame)
+    {
+        return (id << 19) | (channel << 17) | (int) (frame & 0x1ffff);
+    }
+
+    struct Reader : juce::AudioFormatReader
+    {
+        explicit Reader (juce::InputStream* in) : juce::AudioFormatReader (in, "Test signal")
+        {
+            sampleRate = 48000.0;
+            bitsPerSample = 24;
+        }
+
+        bool readSamples (int* const* dest, int numDestChannels, int startOffset, juce::int64 startFrame,
+                          int numFrames) override
+        {
+            if (juce::Range<juce::int64> (startFrame, startFrame + numFrames).intersects (failing))
+                return false;
+
+            for (int c = 0; c < numDestChannels; ++c)
+                if (auto* d = dest[c])
+                    for (int i = 0; i < numFrames; ++i)
+                        d[startOffset + i] = startFrame + i < lengthInSamples
+                                                 ? code (id, c, startFrame + i) * 256 : 0;
+            return true;
+        }
+
+        int id = 0;
+        juce::Range<juce::int64> failing;
+    };
+};
+
+/** The frame a sample read from a signal file stands for, or -1 for silence. */
+struct Decoded
+{
+    int id = -1, channel = -1;
+    juce::int64 frame = -1;
+    bool operator== (const Decoded& o) const { return id == o.id && channel == o.channel && frame == o.frame; }
+};
+
+inline Decoded decode (float sample)
+{
+    const auto code = (int) std::lround ((double) sample * 8388608.0);
+
+    if (code == 0)
+        return {};
+
+    return { code >> 19, (code >> 17) & 3, code & 0x1ffff };
+}
+
+inline float expectedSample (int id, int channel, juce::int64 frame)
+{
+    return (float) SignalFormat::code (id, channel, frame) / 8388608.0f;
+}
+
+/** The program's WAV format first (or the framework's until it is there), then the test signal. */
+inline void registerFormats (juce::AudioFormatManager& manager)
+{
+   #if WAVORIUM_TEST_PROGRAM_WAV
+    manager.registerFormat (new juce::mod::WavAudioFormat(), true);
+   #else
+    manager.registerFormat (new juce::WavAudioFormat(), true);
+   #endif
+    manager.registerFormat (new juce::AiffAudioFormat(), false);
+    manager.registerFormat (new juce::FlacAudioFormat(), false);
+    manager.registerFormat (new SignalFormat(), false);
+}
+
+inline juce::File writeSignalFile (const juce::File& file, int channels, juce::int64 length, int id,
+                                   juce::Range<juce::int64> failing = {})
+{
+    auto text = juce::String (channels) + " " + juce::String (length) + " " + juce::String (id);
+    if (! failing.isEmpty())
+        text << " " << failing.getStart() << " " << failing.getEnd();
+    file.replaceWithText (text);
+    return file;
+}
+
+/** One source over a fresh signal file. */
+inline WaveSourceFile::Ptr makeSignalSource (juce::AudioFormatManager& manager, const TempFolder& folder,
+                                             int id, juce::int64 length, int channels = 1,
+                                             juce::Range<juce::int64> failing = {}, bool deleteOnRelease = false)
+{
+    auto file = writeSignalFile (folder["signal" + juce::String (id) + ".sig"], channels, length, id, failing);
+    return WaveSourceFile::create (manager, { file }, deleteOnRelease);
+}
+} // namespace cut_list_test
