@@ -1,0 +1,354 @@
+#include "editor/WaveCutListAudioSourceImpl.h"
+#include "editor/WaveCutListReader.h"
+#include "WaveCutListTestSupport.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define WAVORIUM_ALLOCATION_HOOKS 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define WAVORIUM_ALLOCATION_HOOKS 1
+ #endif
+#endif
+#ifndef WAVORIUM_ALLOCATION_HOOKS
+ #define WAVORIUM_ALLOCATION_HOOKS 0
+#endif
+
+#if WAVORIUM_ALLOCATION_HOOKS
+// The sanitizer runtimes call these hooks on every allocation (their header is not always installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, size_t),
+                                                         void (*freeHook) (const volatile void*));
+#endif
+
+using namespace cut_list_test;
+
+namespace
+{
+constexpr float untouched = -0.125f;   // decodes as no frame of any source
+
+class WaveCutListReading : public ::testing::Test
+{
+protected:
+    WaveCutListReading()
+    {
+        registerFormats (manager);
+        S = makeSignalSource (manager, folder, 1, 1000);
+        T = makeSignalSource (manager, folder, 2, 1000);
+        stereo = makeSignalSource (manager, folder, 3, 1000, 2);
+        failing = makeSignalSource (manager, folder, 4, 1000, 1, { 40, 60 });
+    }
+
+    static WaveCutList list (std::initializer_list<WaveCutListSegment> segs) { return WaveCutList (segs); }
+
+    static std::vector<float> filled (int n) { return std::vector<float> ((size_t) n, untouched); }
+
+    juce::AudioFormatManager manager;
+    TempFolder folder;
+    WaveSourceFile::Ptr S, T, stereo, failing;
+};
+
+/** Counts the allocations made by this thread while it is switched on. */
+struct AllocationCounter
+{
+    static inline thread_local bool counting = false;
+    static inline thread_local long count = 0;
+
+    static bool install()
+    {
+       #if WAVORIUM_ALLOCATION_HOOKS
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks (
+            [] (const volatile void*, size_t) { if (counting) ++count; },
+            [] (const volatile void*) {}) != 0;
+        return installed;
+       #else
+        return false;
+       #endif
+    }
+
+    template <typename Fn>
+    static long allocationsDuring (Fn&& fn)
+    {
+        count = 0;
+        counting = true;
+        fn();
+        counting = false;
+        return count;
+    }
+};
+} // namespace
+
+TEST_F (WaveCutListReading, ReadCrossesSegmentsAndStopsAtTheEnd)
+{
+    auto reader = WaveCutListReader::create();
+    reader->setCutList (list ({ { S, 0, 10 }, { T, 100, 120 } }));
+    ASSERT_EQ (reader->getTotalLength(), 30);
+    reader->setPosition (5);
+
+    auto samples = filled (30);
+    float* dest[] = { samples.data() };
+    ASSERT_TRUE (reader->read (dest, 1, 30)) << "a short read at the end is a success";
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (decode (samples[(size_t) i]), (Decoded { 1, 0, 5 + i }));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ (decode (samples[(size_t) (5 + i)]), (Decoded { 2, 0, 100 + i }));
+    for (int i = 25; i < 30; ++i)
+        EXPECT_EQ (samples[(size_t) i], untouched) << "frames past the end are left alone";
+    EXPECT_EQ (reader->getPosition(), 30);
+
+    samples = filled (30);
+    EXPECT_FALSE (reader->read (dest, 1, 30));
+    EXPECT_EQ (samples[0], untouched);
+}
+
+TEST_F (WaveCutListReading, PositionIsClampedAndFollowsANewList)
+{
+    auto reader = WaveCutListReader::create();
+    EXPECT_EQ (reader->getTotalLength(), 0);
+    reader->setPosition (10);
+    EXPECT_EQ (reader->getPosition(), 0);
+
+    auto samples = filled (4);
+    float* dest[] = { samples.data() };
+    EXPECT_FALSE (reader->read (dest, 1, 4)) << "an empty list reads nothing";
+
+    reader->setCutList (list ({ { S, 0, 100 }, { T, 0, 100 } }));
+    reader->setPosition (-5);
+    EXPECT_EQ (reader->getPosition(), 0);
+    reader->setPosition (210);
+    EXPECT_EQ (reader->getPosition(), 200);
+    EXPECT_FALSE (reader->read (dest, 1, 4));
+    EXPECT_EQ (samples[0], untouched);
+
+    reader->setPosition (150);
+    reader->setCutList (reader->getCutList());   // its own list: kept as it is
+    EXPECT_EQ (reader->getPosition(), 150);
+    EXPECT_EQ (reader->getCutList().size(), 2u);
+
+    reader->setCutList (list ({ { T, 500, 620 } }));
+    EXPECT_EQ (reader->getPosition(), 120) << "a shorter list clamps the position";
+    reader->setPosition (119);
+    ASSERT_TRUE (reader->read (dest, 1, 4));
+    EXPECT_EQ (decode (samples[0]), (Decoded { 2, 0, 619 }));
+    EXPECT_EQ (samples[1], untouched);
+
+    reader->setCutList (list ({ { S, 0, 50 }, { T, 0, 50 } }));
+    reader->setPosition (49);
+    ASSERT_TRUE (reader->read (dest, 1, 2));
+    EXPECT_EQ (decode (samples[0]), (Decoded { 1, 0, 49 }));
+    EXPECT_EQ (decode (samples[1]), (Decoded { 2, 0, 0 }));
+}
+
+TEST_F (WaveCutListReading, WrongChannelCountReadsNothing)
+{
+    auto reader = WaveCutListReader::create();
+    reader->setCutList (list ({ { stereo, 0, 100 } }));
+
+    auto left = filled (10), right = filled (10);
+    float* one[] = { left.data() };
+    EXPECT_FALSE (reader->read (one, 1, 10));
+    EXPECT_EQ (left[0], untouched);
+    EXPECT_EQ (reader->getPosition(), 0);
+
+    float* two[] = { left.data(), right.data() };
+    ASSERT_TRUE (reader->read (two, 2, 10));
+    EXPECT_EQ (decode (right[9]), (Decoded { 3, 1, 9 }));
+}
+
+TEST_F (WaveCutListReading, FailedSourceReadIsReportedAsSilenceAndThePositionMovesOn)
+{
+    auto reader = WaveCutListReader::create();
+    reader->setCutList (list ({ { S, 0, 30 }, { failing, 0, 100 }, { T, 0, 30 } }));
+
+    auto samples = filled (160);
+    float* dest[] = { samples.data() };
+    EXPECT_FALSE (reader->read (dest, 1, 160)) << "a failed source read is not a success";
+    EXPECT_EQ (reader->getPosition(), 160);
+
+    EXPECT_EQ (decode (samples[29]), (Decoded { 1, 0, 29 }));
+    for (int i = 30; i < 130; ++i)
+        ASSERT_EQ (samples[(size_t) i], 0.0f) << "frame " << i << " is silence, not what the buffer held";
+    EXPECT_EQ (decode (samples[130]), (Decoded { 2, 0, 0 }));
+    EXPECT_EQ (decode (samples[159]), (Decoded { 2, 0, 29 }));
+
+    // Reads that stay clear of the failing frames succeed.
+    reader->setPosition (30);
+    ASSERT_TRUE (reader->read (dest, 1, 40));
+    EXPECT_EQ (decode (samples[39]), (Decoded { 4, 0, 39 }));
+}
+
+TEST_F (WaveCutListReading, LoopingSourceWrapsAround)
+{
+    for (const int blockSize : { 512, 64, 7 })
+    {
+        SCOPED_TRACE ("block size " + std::to_string (blockSize));
+        WaveCutListAudioSourceImpl source;
+        EXPECT_TRUE (source.isLooping());
+        source.prepareToPlay (blockSize, 48000.0);
+        source.setCutList (list ({ { S, 0, 60 }, { T, 200, 240 } }));
+
+        juce::AudioBuffer<float> out (1, 300);
+        out.clear();
+        juce::FloatVectorOperations::fill (out.getWritePointer (0), untouched, 300);
+        source.getNextAudioBlock ({ &out, 10, 250 });
+
+        for (int i = 0; i < 250; ++i)
+        {
+            const auto frame = i % 100;
+            const auto expected = frame < 60 ? Decoded { 1, 0, frame } : Decoded { 2, 0, 200 + frame - 60 };
+            ASSERT_EQ (decode (out.getSample (0, 10 + i)), expected) << "frame " << i;
+        }
+        EXPECT_EQ (out.getSample (0, 9), untouched);
+        EXPECT_EQ (out.getSample (0, 260), untouched);
+        EXPECT_EQ (source.getPosition(), 50);
+    }
+}
+
+TEST_F (WaveCutListReading, NonLoopingSourceStopsAtTheEnd)
+{
+    WaveCutListAudioSourceImpl source;
+    source.setLooping (false);
+    source.prepareToPlay (512, 48000.0);
+    source.setCutList (list ({ { S, 0, 100 } }));
+    source.setPosition (90);
+
+    juce::AudioBuffer<float> out (1, 50);
+    juce::FloatVectorOperations::fill (out.getWritePointer (0), untouched, 50);
+    source.getNextAudioBlock ({ &out, 0, 50 });
+
+    EXPECT_EQ (decode (out.getSample (0, 0)), (Decoded { 1, 0, 90 }));
+    EXPECT_EQ (decode (out.getSample (0, 9)), (Decoded { 1, 0, 99 }));
+    for (int i = 10; i < 50; ++i)
+        EXPECT_EQ (out.getSample (0, i), untouched);
+    EXPECT_EQ (source.getPosition(), 100);
+
+    juce::FloatVectorOperations::fill (out.getWritePointer (0), untouched, 50);
+    source.getNextAudioBlock ({ &out, 0, 50 });
+    EXPECT_EQ (out.getSample (0, 0), untouched);
+    EXPECT_EQ (source.getPosition(), 100);
+}
+
+TEST_F (WaveCutListReading, StereoListFillsOnlyTheFirstTwoOfSixChannels)
+{
+    auto source = WaveCutListAudioSource::create();
+    source->prepareToPlay (128, 48000.0);
+    source->setCutList (list ({ { stereo, 0, 100 } }));
+
+    juce::AudioBuffer<float> out (6, 64);
+    for (int ch = 0; ch < 6; ++ch)
+        juce::FloatVectorOperations::fill (out.getWritePointer (ch), untouched, 64);
+    source->getNextAudioBlock ({ &out, 0, 64 });
+
+    EXPECT_EQ (decode (out.getSample (0, 63)), (Decoded { 3, 0, 63 }));
+    EXPECT_EQ (decode (out.getSample (1, 63)), (Decoded { 3, 1, 63 }));
+    for (int ch = 2; ch < 6; ++ch)
+        EXPECT_EQ (out.getSample (ch, 0), untouched) << "channel " << ch;
+}
+
+TEST_F (WaveCutListReading, EmptyOrUnpreparedSourceWritesNothing)
+{
+    juce::AudioBuffer<float> out (1, 64);
+    juce::FloatVectorOperations::fill (out.getWritePointer (0), untouched, 64);
+
+    WaveCutListAudioSourceImpl empty;
+    empty.prepareToPlay (64, 48000.0);
+    empty.getNextAudioBlock ({ &out, 0, 64 });
+    EXPECT_EQ (out.getSample (0, 0), untouched);
+
+    WaveCutListAudioSourceImpl unprepared;
+    unprepared.setCutList (list ({ { S, 0, 100 } }));
+    unprepared.getNextAudioBlock ({ &out, 0, 64 });
+    EXPECT_EQ (out.getSample (0, 0), untouched);
+
+    unprepared.prepareToPlay (32, 48000.0);
+    unprepared.releaseResources();
+    unprepared.getNextAudioBlock ({ &out, 0, 64 });
+    EXPECT_EQ (out.getSample (0, 0), untouched);
+    EXPECT_EQ (unprepared.getPosition(), 0);
+}
+
+TEST_F (WaveCutListReading, FailedFramesPlayAsSilenceNotAsTheBlockBefore)
+{
+    WaveCutListAudioSourceImpl source;
+    source.prepareToPlay (32, 48000.0);
+    source.setCutList (list ({ { S, 0, 32 }, { failing, 32, 64 } }));
+
+    juce::AudioBuffer<float> out (1, 64);
+    juce::FloatVectorOperations::fill (out.getWritePointer (0), untouched, 64);
+    source.getNextAudioBlock ({ &out, 0, 64 });
+
+    EXPECT_EQ (decode (out.getSample (0, 31)), (Decoded { 1, 0, 31 }));
+    for (int i = 32; i < 64; ++i)
+        ASSERT_EQ (out.getSample (0, i), 0.0f) << "frame " << i;
+    EXPECT_EQ (source.getPosition(), 0) << "the loop went on";
+}
+
+TEST_F (WaveCutListReading, GetNextAudioBlockDoesNotAllocate)
+{
+    if (! AllocationCounter::install())
+        GTEST_SKIP() << "allocation hooks need a sanitizer build (scripts/test)";
+
+    ASSERT_GT (AllocationCounter::allocationsDuring ([] { std::vector<int> v (100); v[1] = 1; }), 0)
+        << "the counter must see allocations at all";
+
+    // A real WAV source through the registered WAV format, beside signal sources.
+    auto wavFile = folder["real.wav"];
+    {
+        juce::AudioBuffer<float> noise (1, 5000);
+        juce::Random random (3);
+        for (int i = 0; i < 5000; ++i)
+            noise.setSample (0, i, random.nextFloat() - 0.5f);
+        std::unique_ptr<juce::AudioFormatWriter> writer (manager.findFormatForFileExtension ("wav")->createWriterFor (
+            wavFile.createOutputStream().release(), 48000.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (noise, 0, 5000));
+    }
+    auto wav = WaveSourceFile::create (manager, { wavFile }, false);
+    ASSERT_NE (wav, nullptr);
+
+    WaveCutListAudioSourceImpl source;
+    source.prepareToPlay (256, 48000.0);
+    source.setCutList (list ({ { wav, 0, 1000 }, { S, 10, 500 }, { wav, 4000, 5000 }, { failing, 0, 100 } }));
+    juce::AudioBuffer<float> out (2, 1024);
+
+    const auto allocations = AllocationCounter::allocationsDuring ([&] {
+        for (int block = 0; block < 50; ++block)
+        {
+            source.getNextAudioBlock ({ &out, 0, block % 2 == 0 ? 1024 : 100 });
+            if (block == 20)
+                source.setLooping (false);
+            if (block == 30)
+                source.setLooping (true);
+        }
+    });
+    EXPECT_EQ (allocations, 0);
+}
+
+TEST_F (WaveCutListReading, PositionCanBeReadWhileTheAudioThreadPlays)
+{
+    WaveCutListAudioSourceImpl source;
+    source.prepareToPlay (64, 48000.0);
+    source.setCutList (list ({ { S, 0, 1000 } }));
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> out (1, 64);
+        while (! stop)
+            source.getNextAudioBlock ({ &out, 0, 64 });
+    });
+
+    juce::int64 lastSeen = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto position = source.getPosition();
+        ASSERT_GE (position, 0);
+        ASSERT_LE (position, 1000);
+        lastSeen = position;
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GE (lastSeen, 0);
+}
