@@ -1,5 +1,6 @@
 #include "app/WVRApplication.h"
 #include "app/AppSettingsFolder.h"
+#include "app/AsyncProgressDialog.h"
 #include "app/KeyMappingSettings.h"
 #include "app/ThumbnailCacheFile.h"
 
@@ -98,6 +99,9 @@ void WVRApplication::shutdown()
 
     if (auto* mappings = context->commandManager.getKeyMappings())
         mappings->removeChangeListener (this);
+
+    // A quit may come while a job runs: its completion callback must run before what it touches is deleted.
+    AsyncProgressDialog::cancelAndWaitForAll();
 
     if (mainWindow != nullptr)
         mainWindow->closeWindow();
