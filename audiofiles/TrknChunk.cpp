@@ -4,13 +4,27 @@
 
 namespace juce::mod
 {
-void TrknChunk::copyTo (juce::StringPairArray&, const void*, size_t) {}
+void TrknChunk::copyTo (juce::StringPairArray& values, const void* data, size_t numBytes)
+{
+    values.set ("tracktion loop info", WavChunkData::readText (data, numBytes));
+}
 
 void TrknChunk::copyTo (juce::StringPairArray& values, juce::InputStream& input, juce::int64 chunkSize)
 {
-    const auto block = WavChunkData::readBlock (input, chunkSize);
+    const auto block = WavChunkData::readBlock (input, juce::jmin (chunkSize, WavChunkData::maxTextBytes));
     copyTo (values, block.getData(), block.getSize());
 }
 
-juce::MemoryBlock TrknChunk::createFrom (const juce::StringPairArray&) { return {}; }
+juce::MemoryBlock TrknChunk::createFrom (const juce::StringPairArray& values)
+{
+    const auto text = WavChunkData::Lookup (values).get ("tracktion loop info");
+
+    if (text.isEmpty())
+        return {};
+
+    const auto numBytes = text.getNumBytesAsUTF8() + 1;
+    juce::MemoryBlock block (numBytes + (numBytes & 1), true);
+    block.copyFrom (text.toRawUTF8(), 0, numBytes - 1);
+    return block;
+}
 } // namespace juce::mod

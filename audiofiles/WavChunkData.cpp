@@ -171,3 +171,31 @@ juce::int64 WavChunkData::Lookup::getInteger (const juce::String& key, juce::int
     return defaultValue;
 }
 } // namespace juce::mod
+
+namespace juce::mod
+{
+void WavChunkData::writeTextField (juce::uint8* field, size_t fieldSize, const juce::String& text) noexcept
+{
+    auto p = text.getCharPointer();
+    const auto* start = p.getAddress();
+    size_t used = 0;
+
+    while (! p.isEmpty())
+    {
+        auto next = p;
+        ++next;
+        const auto charBytes = (size_t) (next.getAddress() - p.getAddress());
+
+        if (used + charBytes > fieldSize)
+            break;
+
+        used += charBytes;
+        p = next;
+    }
+
+    std::memcpy (field, start, used);
+
+    if (used < fieldSize)
+        field[used] = 0;
+}
+} // namespace juce::mod

@@ -30,6 +30,17 @@ struct WavChunkData
         (bytes that are not valid UTF-8 are taken as Windows-1252 rather than dropped). */
     static juce::String readText (const void* data, size_t maxBytes);
 
+    /** Writes as many whole UTF-8 characters of the text as fit into the field, followed by a zero
+        byte when there is room for one. */
+    static void writeTextField (juce::uint8* field, size_t fieldSize, const juce::String& text) noexcept;
+
+    /** The most bytes read for one text-carrying chunk or value: far above anything real, low enough
+        that a lying size in a huge file cannot claim gigabytes of memory. */
+    static constexpr juce::int64 maxTextBytes = (juce::int64) 64 * 1024 * 1024;
+
+    /** Signed 32-bit count from integer text: its low 32 bits, as the decoders read a count field. */
+    static int parseCount (const juce::String& text) noexcept    { return (int) (juce::uint32) parseInteger (text); }
+
     /** Little-endian field readers on a buffer that is known to hold the field. */
     static juce::uint32 readU32 (const juce::uint8* p) noexcept   { return juce::ByteOrder::littleEndianInt (p); }
     static juce::uint16 readU16 (const juce::uint8* p) noexcept   { return juce::ByteOrder::littleEndianShort (p); }
