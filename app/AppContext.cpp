@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 #include "app/WindowsMediaAudioFormat.h"
+#include "audiofiles/WavAudioFormat.h"
 
 AppContext::AppContext (const juce::File& settingsFile, const juce::PropertiesFile::Options& options, int thumbnailCapacity)
     : settings (settingsFile, options),
@@ -27,7 +28,8 @@ juce::PropertiesFile::Options AppContext::makeSettingsOptions()
 
 void AppContext::registerAudioFormats (juce::AudioFormatManager& manager)
 {
-    // The program's WAV format is registered first once it exists; never the framework's own.
+    // The program's WAV format first, so ".wav" and ".bwf" open through it; never the framework's own.
+    manager.registerFormat (new juce::mod::WavAudioFormat(), true);
     manager.registerFormat (new juce::AiffAudioFormat(), false);
     manager.registerFormat (new juce::FlacAudioFormat(), false);
     manager.registerFormat (new juce::OggVorbisAudioFormat(), false);

@@ -1,0 +1,308 @@
+#include "audiofiles/WavAudioFormatReader.h"
+#include "audiofiles/WavChannelLayout.h"
+#include "audiofiles/WavChunkIds.h"
+
+namespace juce::mod
+{
+namespace
+{
+// Sample data is read in pieces of this size (a multiple of 3 and of 4), or one frame when a frame is larger.
+constexpr int readBufferBytes = 5760;
+
+int64 addClamped (int64 a, int64 b) noexcept
+{
+    if (b > 0 && a > std::numeric_limits<int64>::max() - b)
+        return std::numeric_limits<int64>::max();
+
+    if (b < 0 && a < std::numeric_limits<int64>::min() - b)
+        return std::numeric_limits<int64>::min();
+
+    return a + b;
+}
+
+struct SubFormat
+{
+    uint32 data1;
+    uint16 data2, data3;
+    uint8 data4[8];
+
+    bool operator== (const SubFormat& other) const noexcept
+    {
+        return data1 == other.data1 && data2 == other.data2 && data3 == other.data3
+               && std::memcmp (data4, other.data4, sizeof (data4)) == 0;
+    }
+};
+
+constexpr SubFormat pcmSubFormat        { 0x00000001, 0x0000, 0x0010, { 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 } };
+constexpr SubFormat floatSubFormat      { 0x00000003, 0x0000, 0x0010, { 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 } };
+constexpr SubFormat ambisonicPcmFormat  { 0x00000001, 0x0721, 0x11d3, { 0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 } };
+
+SubFormat readSubFormat (const uint8* p) noexcept
+{
+    SubFormat f {};
+    f.data1 = ByteOrder::littleEndianInt (p);
+    f.data2 = ByteOrder::littleEndianShort (p + 4);
+    f.data3 = ByteOrder::littleEndianShort (p + 6);
+    std::memcpy (f.data4, p + 8, sizeof (f.data4));
+    return f;
+}
+
+// Counts of the associated-data items over the whole file; stand-in until the chunk decoders are wired.
+struct WavMetadataParseState
+{
+    void finish (StringPairArray&) {}
+};
+
+bool isOggVorbisTag (uint32 tag) noexcept
+{
+    return (tag >= 0x674f && tag <= 0x6751) || (tag >= 0x676f && tag <= 0x6771);
+}
+} // namespace
+
+WavAudioFormatReader::WavAudioFormatReader (InputStream* sourceStream)
+    : AudioFormatReader (sourceStream, "WAV file")
+{
+    if (input != nullptr)
+        parse();
+
+    if (isUsable())
+    {
+        framesPerBuffer = jmax (1, readBufferBytes / bytesPerFrame);
+        readBuffer.malloc (static_cast<size_t> (framesPerBuffer) * static_cast<size_t> (bytesPerFrame));
+    }
+}
+
+WavAudioFormatReader::~WavAudioFormatReader() = default;
+
+bool WavAudioFormatReader::isUsable() const noexcept
+{
+    return sampleRate > 0 && numChannels > 0 && bytesPerFrame > 0 && bitsPerSample <= 32;
+}
+
+void WavAudioFormatReader::parse()
+{
+    const auto streamStart = input->getPosition();
+    int64 walkEnd = 0;
+    const auto firstId = input->readInt();
+
+    if (firstId == chunkName ("RF64"))
+    {
+        input->skipNextBytes (4);
+        isRF64 = true;
+    }
+    else if (firstId == chunkName ("RIFF"))
+    {
+        const auto riffSize = static_cast<uint32> (input->readInt());
+        walkEnd = input->getPosition() + riffSize;
+    }
+    else
+    {
+        return;
+    }
+
+    const auto formPosition = input->getPosition();
+
+    if (input->readInt() != chunkName ("WAVE"))
+        return;
+
+    if (isRF64)
+    {
+        if (input->readInt() == chunkName ("ds64"))
+        {
+            const auto size = static_cast<uint32> (input->readInt());
+
+            if (size < 28)
+                return;
+
+            const auto chunkEnd = input->getPosition() + size + (size & 1);
+            walkEnd = addClamped (input->readInt64(), formPosition);
+            // A negative size from the file means no sample data at all.
+            dataLength = jmax ((int64) 0, input->readInt64());
+            input->setPosition (chunkEnd);
+        }
+    }
+
+    StringPairArray metadata (false);
+    WavMetadataParseState metadataState;
+
+    while (input->getPosition() < walkEnd && ! input->isExhausted())
+    {
+        const auto chunkId = input->readInt();
+        const auto size = static_cast<uint32> (input->readInt());
+        const auto chunkStart = input->getPosition();
+        auto chunkEnd = chunkStart + size + (size & 1);
+
+        if (chunkId == chunkName ("fmt "))
+        {
+            readFormatChunk (size, metadata);
+
+            if (isSubformatOggVorbis)
+            {
+                input->setPosition (streamStart);
+                return;
+            }
+        }
+        else if (chunkId == chunkName ("data"))
+        {
+            readDataChunk (size, chunkEnd);
+        }
+        else if (! decodeMetadataChunk (chunkId, size, chunkEnd, metadata) && size == 0)
+        {
+            break;
+        }
+
+        // A stream that cannot reach the chunk's end has nothing more to walk.
+        if (! input->setPosition (chunkEnd) || input->getPosition() != chunkEnd)
+            break;
+    }
+
+    metadataState.finish (metadata);
+
+    if (metadata.size() > 0)
+        metadata.set ("MetaDataSource", "WAV");
+
+    metadataValues.addArray (metadata);
+}
+
+void WavAudioFormatReader::readFormatChunk (uint32 chunkSize, StringPairArray& metadata)
+{
+    // Parsed from a zero-filled copy, so a short chunk reads as zeros rather than the next chunk's bytes.
+    uint8 fmt[40] = {};
+    input->read (fmt, static_cast<int> (jmin ((uint32) sizeof (fmt), chunkSize)));
+
+    const auto tag = ByteOrder::littleEndianShort (fmt);
+    numChannels = ByteOrder::littleEndianShort (fmt + 2);
+    const auto rate = ByteOrder::littleEndianInt (fmt + 4);
+    const auto bytesPerSecond = ByteOrder::littleEndianInt (fmt + 8);
+    bitsPerSample = ByteOrder::littleEndianShort (fmt + 14);
+    sampleRate = static_cast<double> (rate);
+    usesFloatingPointData = false;
+    channelLayout = AudioChannelSet();
+
+    if (bitsPerSample > 64 && rate != 0)
+    {
+        bytesPerFrame = static_cast<int> (jmin (bytesPerSecond / rate, (uint32) std::numeric_limits<int>::max()));
+
+        if (numChannels != 0)
+            bitsPerSample = static_cast<unsigned int> (8 * (int64) bytesPerFrame / numChannels);
+    }
+    else
+    {
+        bytesPerFrame = static_cast<int> (numChannels * bitsPerSample / 8);
+    }
+
+    if (tag == 1)
+    {
+    }
+    else if (tag == 3)
+    {
+        usesFloatingPointData = true;
+    }
+    else if (tag == 0xfffe)
+    {
+        if (chunkSize < 40)
+        {
+            bytesPerFrame = 0;
+        }
+        else
+        {
+            const auto mask = ByteOrder::littleEndianInt (fmt + 20);
+            metadata.set ("ChannelMask", String (static_cast<int> (mask)));
+            channelLayout = wavChannelSetFromMask (mask, static_cast<int> (numChannels));
+            const auto subFormat = readSubFormat (fmt + 24);
+
+            if (subFormat == floatSubFormat)
+                usesFloatingPointData = true;
+            else if (! (subFormat == pcmSubFormat || subFormat == ambisonicPcmFormat))
+                bytesPerFrame = 0;
+        }
+    }
+    else if (isOggVorbisTag (tag))
+    {
+        isSubformatOggVorbis = true;
+        sampleRate = 0;
+        return;
+    }
+    else
+    {
+        bytesPerFrame = 0;
+    }
+
+    // Only what readSamples converts: 8/16/24/32-bit integers and 32-bit floats, frames of whole samples.
+    const bool depthConverted = usesFloatingPointData ? bitsPerSample == 32
+                                                      : (bitsPerSample == 8 || bitsPerSample == 16
+                                                         || bitsPerSample == 24 || bitsPerSample == 32);
+
+    if (! depthConverted || numChannels == 0 || rate == 0
+        || (int64) bytesPerFrame != (int64) numChannels * bitsPerSample / 8)
+        bytesPerFrame = 0;
+}
+
+void WavAudioFormatReader::readDataChunk (uint32 chunkSize, int64& chunkEnd)
+{
+    dataChunkStart = input->getPosition();
+
+    if (isRF64 && dataLength > 0)
+    {
+        // Keeps every later position sum within 64 bits, whatever the file claims.
+        dataLength = jmin (dataLength, std::numeric_limits<int64>::max() - dataChunkStart - 2);
+        chunkEnd = dataChunkStart + dataLength + (dataLength & 1);
+    }
+    else if (! isRF64)
+    {
+        dataLength = chunkSize;
+    }
+
+    lengthInSamples = bytesPerFrame > 0 ? dataLength / bytesPerFrame : 0;
+}
+
+bool WavAudioFormatReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                        int64 startSampleInFile, int numSamples)
+{
+    const auto available = lengthInSamples - startSampleInFile;
+
+    if (available < numSamples)
+    {
+        for (int ch = 0; ch < numDestChannels; ++ch)
+            if (destChannels[ch] != nullptr)
+                zeromem (destChannels[ch] + startOffsetInDestBuffer, sizeof (int) * static_cast<size_t> (numSamples));
+
+        numSamples = static_cast<int> (jmax ((int64) 0, available));
+    }
+
+    if (numSamples <= 0 || bytesPerFrame <= 0)
+        return true;
+
+    input->setPosition (dataChunkStart + startSampleInFile * bytesPerFrame);
+    const WavSampleConverter converter (static_cast<int> (bitsPerSample), static_cast<int> (numChannels));
+
+    while (numSamples > 0)
+    {
+        const auto frames = jmin (framesPerBuffer, numSamples);
+        const auto bytes = frames * bytesPerFrame;
+        const auto bytesRead = jmax (0, input->read (readBuffer.get(), bytes));
+
+        if (bytesRead < bytes)
+            zeromem (readBuffer.get() + bytesRead, static_cast<size_t> (bytes - bytesRead));
+
+        converter.convert (readBuffer.get(), destChannels, numDestChannels, startOffsetInDestBuffer, frames);
+        startOffsetInDestBuffer += frames;
+        numSamples -= frames;
+    }
+
+    return true;
+}
+
+AudioChannelSet WavAudioFormatReader::getChannelLayout()
+{
+    if (channelLayout.size() == static_cast<int> (numChannels))
+        return channelLayout;
+
+    return canonicalWavChannelSet (static_cast<int> (numChannels));
+}
+
+bool WavAudioFormatReader::decodeMetadataChunk (int, uint32, int64, StringPairArray&)
+{
+    return false;
+}
+} // namespace juce::mod

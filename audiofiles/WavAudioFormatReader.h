@@ -1,0 +1,45 @@
+#pragma once
+
+#include "audiofiles/WavSampleConverter.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace juce::mod
+{
+/** Reads RIFF WAVE, Broadcast WAV and RF64 files: parses the container, the "fmt " and "data"
+    chunks and every metadata chunk in its constructor, then converts sample frames on demand.
+    Owns its stream. Used by one thread at a time. */
+class WavAudioFormatReader : public AudioFormatReader
+{
+public:
+    /** Parses the stream from its current position; check isUsable() before reading. */
+    explicit WavAudioFormatReader (InputStream* sourceStream);
+    ~WavAudioFormatReader() override;
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      int64 startSampleInFile, int numSamples) override;
+
+    AudioChannelSet getChannelLayout() override;
+
+    /** True when the parse found an encoding this reader converts and at least a sample rate and a channel. */
+    bool isUsable() const noexcept;
+
+    int64 dataChunkStart = 0;
+    int64 dataLength = 0;
+    int bytesPerFrame = 0;          // 0: an encoding this reader cannot decode
+    bool isRF64 = false;
+    bool isSubformatOggVorbis = false;
+    AudioChannelSet channelLayout;  // from the extensible format's channel mask; empty otherwise
+
+private:
+    HeapBlock<char> readBuffer;
+    int framesPerBuffer = 0;
+
+    void parse();
+    void readFormatChunk (uint32 chunkSize, StringPairArray& metadata);
+    void readDataChunk (uint32 chunkSize, int64& chunkEnd);
+    bool decodeMetadataChunk (int chunkId, uint32 chunkSize, int64 chunkEnd, StringPairArray& metadata);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WavAudioFormatReader)
+};
+} // namespace juce::mod

@@ -1,0 +1,147 @@
+#include "audiofiles/WavSampleConverter.h"
+
+namespace juce::mod
+{
+namespace
+{
+// Each sample left-aligned in 32 bits; built through unsigned arithmetic so that no signed value is shifted.
+template <int bytes>
+inline int readSample (const uint8* p) noexcept
+{
+    if constexpr (bytes == 1)
+        return static_cast<int> (static_cast<uint32> (p[0] ^ 0x80u) << 24);
+    else if constexpr (bytes == 2)
+        return static_cast<int> ((static_cast<uint32> (p[0]) | (static_cast<uint32> (p[1]) << 8)) << 16);
+    else if constexpr (bytes == 3)
+        return static_cast<int> ((static_cast<uint32> (p[0]) << 8) | (static_cast<uint32> (p[1]) << 16)
+                                 | (static_cast<uint32> (p[2]) << 24));
+    else
+        return static_cast<int> (static_cast<uint32> (p[0]) | (static_cast<uint32> (p[1]) << 8)
+                                 | (static_cast<uint32> (p[2]) << 16) | (static_cast<uint32> (p[3]) << 24));
+}
+
+template <int bytes>
+void convertChannels (const uint8* frames, int numFileChannels, int* const* dest, int numDest,
+                      int destOffset, int numFrames) noexcept
+{
+    const auto stride = static_cast<size_t> (bytes * numFileChannels);
+
+    for (int ch = 0; ch < numDest; ++ch)
+    {
+        auto* d = dest[ch];
+
+        if (d == nullptr)
+            continue;
+
+        d += destOffset;
+
+        if (ch >= numFileChannels)
+        {
+            zeromem (d, sizeof (int) * static_cast<size_t> (numFrames));
+            continue;
+        }
+
+        const auto* s = frames + static_cast<size_t> (ch * bytes);
+
+        for (int i = 0; i < numFrames; ++i, s += stride)
+            d[i] = readSample<bytes> (s);
+    }
+}
+
+inline float leftAlignedToFloat (int value) noexcept
+{
+    return static_cast<float> (value) * (1.0f / 2147483648.0f);
+}
+
+inline float bitsToFloat (int value) noexcept
+{
+    float f;
+    std::memcpy (&f, &value, sizeof (f));
+    return f;
+}
+
+template <int bytes>
+Range<float> minMaxOf (const uint8* frames, int numFileChannels, int channel, int64 numFrames, bool isFloat) noexcept
+{
+    const auto stride = static_cast<size_t> (bytes * numFileChannels);
+    const auto* s = frames + static_cast<size_t> (channel * bytes);
+
+    if (bytes == 4 && isFloat)
+    {
+        auto lo = bitsToFloat (readSample<bytes> (s)), hi = lo;
+
+        for (int64 i = 1; i < numFrames; ++i)
+        {
+            s += stride;
+            const auto v = bitsToFloat (readSample<bytes> (s));
+            lo = jmin (lo, v);
+            hi = jmax (hi, v);
+        }
+
+        return { lo, hi };
+    }
+
+    auto lo = readSample<bytes> (s), hi = lo;
+
+    for (int64 i = 1; i < numFrames; ++i)
+    {
+        s += stride;
+        const auto v = readSample<bytes> (s);
+        lo = jmin (lo, v);
+        hi = jmax (hi, v);
+    }
+
+    return { leftAlignedToFloat (lo), leftAlignedToFloat (hi) };
+}
+} // namespace
+
+WavSampleConverter::WavSampleConverter (int bitsPerSample, int numFileChannels) noexcept
+    : bytesPerSample (bitsPerSample / 8), numChannels (numFileChannels)
+{
+}
+
+void WavSampleConverter::convert (const void* frames, int* const* dest, int numDest, int destOffset, int numFrames) const noexcept
+{
+    const auto* src = static_cast<const uint8*> (frames);
+
+    switch (bytesPerSample)
+    {
+        case 1: convertChannels<1> (src, numChannels, dest, numDest, destOffset, numFrames); break;
+        case 2: convertChannels<2> (src, numChannels, dest, numDest, destOffset, numFrames); break;
+        case 3: convertChannels<3> (src, numChannels, dest, numDest, destOffset, numFrames); break;
+        case 4: convertChannels<4> (src, numChannels, dest, numDest, destOffset, numFrames); break;
+        default: jassertfalse; break;
+    }
+}
+
+float WavSampleConverter::toFloat (const void* frame, int channel, bool isFloat) const noexcept
+{
+    const auto* p = static_cast<const uint8*> (frame) + channel * bytesPerSample;
+
+    switch (bytesPerSample)
+    {
+        case 1: return leftAlignedToFloat (readSample<1> (p));
+        case 2: return leftAlignedToFloat (readSample<2> (p));
+        case 3: return leftAlignedToFloat (readSample<3> (p));
+        case 4: return isFloat ? bitsToFloat (readSample<4> (p)) : leftAlignedToFloat (readSample<4> (p));
+        default: return 0.0f;
+    }
+}
+
+Range<float> WavSampleConverter::findMinMax (const void* frames, int channel, int64 numFrames, bool isFloat) const noexcept
+{
+    if (numFrames <= 0)
+        return {};
+
+    const auto* src = static_cast<const uint8*> (frames);
+
+    switch (bytesPerSample)
+    {
+        case 1: return minMaxOf<1> (src, numChannels, channel, numFrames, isFloat);
+        case 2: return minMaxOf<2> (src, numChannels, channel, numFrames, isFloat);
+        case 3: return minMaxOf<3> (src, numChannels, channel, numFrames, isFloat);
+        case 4: return minMaxOf<4> (src, numChannels, channel, numFrames, isFloat);
+        default: return {};
+    }
+}
+} // namespace juce::mod
