@@ -79,7 +79,7 @@ MemoryMappedAudioFormatReader* WavAudioFormat::createMemoryMappedReader (FileInp
     return nullptr;
 }
 
-// The writer is built by its own factory; these stay thin so the format object remains stateless.
+// Thin on purpose: the format object stays stateless and the writer builds itself.
 AudioFormatWriter* WavAudioFormat::createWriterFor (OutputStream* streamToWriteTo, double sampleRateToUse,
                                                     unsigned int numberOfChannels, int bitsPerSample,
                                                     const StringPairArray& metadataValues, int qualityOptionIndex)
@@ -88,9 +88,16 @@ AudioFormatWriter* WavAudioFormat::createWriterFor (OutputStream* streamToWriteT
                             bitsPerSample, metadataValues, qualityOptionIndex);
 }
 
-AudioFormatWriter* WavAudioFormat::createWriterFor (OutputStream*, double, const AudioChannelSet&, int,
+AudioFormatWriter* WavAudioFormat::createWriterFor (OutputStream* streamToWriteTo, double sampleRateToUse,
+                                                    const AudioChannelSet& channelLayout, int bitsPerSample,
                                                     const StringPairArray&, int)
 {
-    return nullptr;
+    if (streamToWriteTo == nullptr || ! getPossibleBitDepths().contains (bitsPerSample)
+        || ! isChannelLayoutSupported (channelLayout))
+        return nullptr;
+
+    // Plain sample data without metadata chunks; the metadata-aware writer takes this place.
+    return juce::WavAudioFormat().createWriterFor (streamToWriteTo, sampleRateToUse, channelLayout, bitsPerSample, {}, 0);
 }
+
 } // namespace juce::mod

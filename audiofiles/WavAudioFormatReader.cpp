@@ -1,6 +1,6 @@
 #include "audiofiles/WavAudioFormatReader.h"
 #include "audiofiles/WavChannelLayout.h"
-#include "audiofiles/WavChunkIds.h"
+#include "audiofiles/WavMetadataChunks.h"
 
 namespace juce::mod
 {
@@ -47,11 +47,10 @@ SubFormat readSubFormat (const uint8* p) noexcept
     return f;
 }
 
-// Counts of the associated-data items over the whole file; stand-in until the chunk decoders are wired.
-struct WavMetadataParseState
+constexpr int chunkName (const char (&text)[5]) noexcept
 {
-    void finish (StringPairArray&) {}
-};
+    return static_cast<int> (WavChunkData::makeId (text));
+}
 
 bool isOggVorbisTag (uint32 tag) noexcept
 {
@@ -123,7 +122,7 @@ void WavAudioFormatReader::parse()
     }
 
     StringPairArray metadata (false);
-    WavMetadataParseState metadataState;
+    AdtlListChunk::Counters adtlCounters;
 
     while (input->getPosition() < walkEnd && ! input->isExhausted())
     {
@@ -146,7 +145,8 @@ void WavAudioFormatReader::parse()
         {
             readDataChunk (size, chunkEnd);
         }
-        else if (! decodeMetadataChunk (chunkId, size, chunkEnd, metadata) && size == 0)
+        else if (! WavMetadataChunks::decodeChunk (metadata, static_cast<uint32> (chunkId), *input, size, adtlCounters)
+                 && size == 0)
         {
             break;
         }
@@ -156,7 +156,7 @@ void WavAudioFormatReader::parse()
             break;
     }
 
-    metadataState.finish (metadata);
+    WavMetadataChunks::finishDecoding (metadata, adtlCounters);
 
     if (metadata.size() > 0)
         metadata.set ("MetaDataSource", "WAV");
@@ -299,10 +299,5 @@ AudioChannelSet WavAudioFormatReader::getChannelLayout()
         return channelLayout;
 
     return canonicalWavChannelSet (static_cast<int> (numChannels));
-}
-
-bool WavAudioFormatReader::decodeMetadataChunk (int, uint32, int64, StringPairArray&)
-{
-    return false;
 }
 } // namespace juce::mod

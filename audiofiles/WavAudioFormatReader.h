@@ -38,7 +38,6 @@ private:
     void parse();
     void readFormatChunk (uint32 chunkSize, StringPairArray& metadata);
     void readDataChunk (uint32 chunkSize, int64& chunkEnd);
-    bool decodeMetadataChunk (int chunkId, uint32 chunkSize, int64 chunkEnd, StringPairArray& metadata);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WavAudioFormatReader)
 };

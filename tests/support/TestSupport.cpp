@@ -37,8 +37,9 @@ void pumpFor (int milliseconds)
 
 TempFolder::TempFolder()
 {
+    // Tests run in parallel processes: a name unique to this process and object, not just the first free one.
     folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("wavorium-test-", {}, false);
+                 .getNonexistentChildFile ("wavorium-test-" + juce::Uuid().toString().substring (0, 12) + "-", {}, false);
     folder.createDirectory();
 }
 
