@@ -1,5 +1,7 @@
 #include "audiofiles/WavMetadataChunks.h"
 
+#include <map>
+
 namespace juce::mod
 {
 bool WavMetadataChunks::decodeChunk (juce::StringPairArray& values, juce::uint32 chunkId,
@@ -45,5 +47,15 @@ bool WavMetadataChunks::decodeChunk (juce::StringPairArray& values, juce::uint32
 void WavMetadataChunks::finishDecoding (juce::StringPairArray& values, const AdtlListChunk::Counters& counters)
 {
     AdtlListChunk::addCounters (values, counters);
+}
+
+void WavMetadataChunks::mergeInto (juce::StringPairArray& destination, const juce::StringPairArray& parsed)
+{
+    std::map<juce::String, juce::String> pairs;
+
+    for (int i = 0; i < parsed.size(); ++i)
+        pairs[parsed.getAllKeys()[i]] = parsed.getAllValues()[i];
+
+    destination.addMap (pairs);
 }
 } // namespace juce::mod

@@ -28,5 +28,9 @@ struct WavMetadataChunks
 
     /** After the chunk walk: adds the adtl counters. */
     static void finishDecoding (juce::StringPairArray& values, const AdtlListChunk::Counters& counters);
+
+    /** Adds every pair of the exact-case parse map to another map (which compares keys by its own
+        rule) without one key search per pair: a cue list can bring hundreds of thousands of keys. */
+    static void mergeInto (juce::StringPairArray& destination, const juce::StringPairArray& parsed);
 };
 } // namespace juce::mod

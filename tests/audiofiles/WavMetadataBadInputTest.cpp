@@ -260,3 +260,67 @@ TEST (WavMetadataBadInput, ManyCuePointsDecodeAndEncodeWithoutQuadraticCost)
     EXPECT_EQ (decoded["Cue19999Offset"], juce::String (2147483648u + 19999u));
     EXPECT_EQ (CueChunk::createFrom (decoded), chunk.block());
 }
+
+TEST (WavMetadataBadInput, RandomlyDamagedChunksDecodeAndWriteAgain)
+{
+    juce::StringPairArray source (false);
+    source.set ("bwav description", "Desc");
+    source.set ("bwav coding history", "A=PCM,F=48000");
+    source.set ("ISRC", "GBAYE0601498");
+    source.set ("NumSampleLoops", "2");
+    source.set ("LowNote", "1");
+    source.set ("HighNote", "2");
+    source.set ("NumCuePoints", "3");
+    source.set ("NumCueLabels", "2");
+    source.set ("NumCueNotes", "1");
+    source.set ("NumCueRegions", "2");
+    source.set ("INAM", "Title");
+    source.set ("ICMT", "Comment with some length");
+    source.set ("acid beats", "4");
+    source.set ("tracktion loop info", "loop");
+
+    juce::Random random (20240506);
+
+    for (const auto& chunk : encodeAll (source))
+    {
+        for (int round = 0; round < 300; ++round)
+        {
+            juce::MemoryBlock damaged (chunk.data);
+            auto* b = static_cast<juce::uint8*> (damaged.getData());
+
+            for (int flips = random.nextInt (8); --flips >= 0;)
+            {
+                const auto at = (size_t) random.nextInt ((int) damaged.getSize());
+                // Size and count fields are the interesting targets: write 0, all ones or a random byte.
+                b[at] = (juce::uint8) (random.nextBool() ? random.nextInt (256) : (random.nextBool() ? 0xFF : 0));
+            }
+
+            if (random.nextInt (4) == 0)
+                damaged.setSize ((size_t) random.nextInt ((int) damaged.getSize() + 1));
+
+            const auto declared = random.nextInt (3) == 0 ? (juce::int64) random.nextInt() & 0xFFFFFFFF
+                                                          : (juce::int64) damaged.getSize();
+            auto values = decode (chunk.id.toRawUTF8(), damaged, declared);
+
+            // A damaged count of thousands of cue points is re-encoded elsewhere; here it would only cost time.
+            if (WavChunkData::parseCount (values["NumCuePoints"]) > 1000)
+                values.remove ("NumCuePoints");
+
+            (void) encodeAll (values);
+        }
+    }
+}
+
+TEST (WavMetadataBadInput, MergeKeepsEveryPairAndTheLaterValue)
+{
+    juce::StringPairArray parsed (false);
+    parsed.set ("ICMT", "new");
+    parsed.set ("Cue0Offset", "5");
+
+    juce::StringPairArray destination (true);
+    destination.set ("icmt", "old");
+    WavMetadataChunks::mergeInto (destination, parsed);
+    EXPECT_EQ (destination.size(), 2);
+    EXPECT_EQ (destination["ICMT"], "new");
+    EXPECT_EQ (destination["cue0offset"], "5");
+}
