@@ -19,6 +19,12 @@ public:
     /** Gives the list to the reader (which keeps the position, clamped) and sizes the read buffer:
         call it on the message thread, never on the audio thread. */
     virtual void setCutList (const WaveCutList& list) = 0;
+
+    /** Exchanges the reader's list with the given one, keeping the position (clamped). Allocates
+        nothing when the list has no more channels than one given before since the last
+        prepareToPlay, so it may run under the callback lock; the given list comes back with the
+        old segments, to be released outside the lock. */
+    virtual void swapCutList (WaveCutList& list) = 0;
     virtual juce::int64 getTotalLength() const = 0;
     virtual juce::int64 getPosition() const = 0;
     virtual void setPosition (juce::int64 position) = 0;

@@ -8,6 +8,7 @@ WaveCutListAudioSourceImpl::WaveCutListAudioSourceImpl()
 void WaveCutListAudioSourceImpl::prepareToPlay (int samplesPerBlockExpected, double)
 {
     blockSize = juce::jmax (0, samplesPerBlockExpected);
+    readBuffer.setSize (0, 0);
     sizeReadBuffer();
 }
 
@@ -23,12 +24,19 @@ void WaveCutListAudioSourceImpl::setCutList (const WaveCutList& list)
     sizeReadBuffer();
 }
 
+void WaveCutListAudioSourceImpl::swapCutList (WaveCutList& list)
+{
+    reader->swapCutList (list);
+    sizeReadBuffer();
+}
+
 void WaveCutListAudioSourceImpl::sizeReadBuffer()
 {
     const auto channels = reader->getNumChannels();
 
+    // Keeps its memory when the new size fits, so a swap under the callback lock allocates nothing.
     if (readBuffer.getNumChannels() != channels || readBuffer.getNumSamples() != blockSize)
-        readBuffer.setSize (channels, blockSize);
+        readBuffer.setSize (channels, blockSize, false, false, true);
 }
 
 void WaveCutListAudioSourceImpl::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)

@@ -16,6 +16,7 @@ public:
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
 
     void setCutList (const WaveCutList& list) override;
+    void swapCutList (WaveCutList& list) override;
     juce::int64 getTotalLength() const override { return reader->getTotalLength(); }
     juce::int64 getPosition() const override { return reader->getPosition(); }
     void setPosition (juce::int64 position) override { reader->setPosition (position); }

@@ -22,6 +22,12 @@ public:
         length. */
     virtual void setCutList (const WaveCutList& list) = 0;
 
+    /** Exchanges the reader's list with the given one and keeps the position, clamped. Allocates
+        nothing unless the list has more channels than any list before, so that it can run under the
+        audio callback lock; the given list comes back holding the old segments, to be released
+        outside it. */
+    virtual void swapCutList (WaveCutList& list) = 0;
+
     virtual juce::int64 getTotalLength() const = 0;
     virtual juce::int64 getPosition() const = 0;
 

@@ -5,9 +5,26 @@ void WaveCutListReaderImpl::setCutList (const WaveCutList& list)
     if (&list != &cutList)
         cutList = list;
 
+    listChanged();
+}
+
+void WaveCutListReaderImpl::swapCutList (WaveCutList& list)
+{
+    if (&list != &cutList)
+        cutList.swap (list);
+
+    listChanged();
+}
+
+void WaveCutListReaderImpl::listChanged()
+{
     numChannels = cutList.empty() || cutList.front().source == nullptr ? 0 : cutList.front().source->numChannels;
     totalLength = WaveCutList::getTotalLength (cutList);
-    writePointers.assign ((size_t) numChannels, nullptr);
+
+    // Grows only, so that swapping in a list of no more channels allocates nothing.
+    if (writePointers.size() < (size_t) numChannels)
+        writePointers.resize ((size_t) numChannels);
+
     setPosition (getPosition());
 }
 

@@ -13,6 +13,7 @@ public:
 
     const WaveCutList& getCutList() const override { return cutList; }
     void setCutList (const WaveCutList& list) override;
+    void swapCutList (WaveCutList& list) override;
     juce::int64 getTotalLength() const override { return totalLength; }
     juce::int64 getPosition() const override { return position.load (std::memory_order_relaxed); }
     void setPosition (juce::int64 newPosition) override;
@@ -30,6 +31,8 @@ private:
     // The player shows the play position while the audio thread moves it.
     std::atomic<juce::int64> position { 0 };
     std::vector<float*> writePointers;
+
+    void listChanged();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveCutListReaderImpl)
 };

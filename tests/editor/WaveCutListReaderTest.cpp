@@ -352,3 +352,43 @@ TEST_F (WaveCutListReading, PositionCanBeReadWhileTheAudioThreadPlays)
     audio.join();
     EXPECT_GE (lastSeen, 0);
 }
+
+TEST_F (WaveCutListReading, SwappingInAPreparedListAllocatesNothingAndHandsBackTheOldOne)
+{
+    const auto tempFile = writeSignalFile (folder["temp.sig"], 1, 1000, 5);
+    auto temp = WaveSourceFile::create (manager, { tempFile }, true);
+    ASSERT_NE (temp, nullptr);
+
+    WaveCutListAudioSourceImpl source;
+    source.prepareToPlay (64, 48000.0);
+    source.setCutList (list ({ { temp, 0, 300 } }));
+    source.setPosition (250);
+    temp = nullptr;
+
+    // Built outside the callback lock; swapped in under it; the old list released outside it.
+    auto next = list ({ { S, 0, 100 }, { T, 0, 100 } });
+    auto other = list ({ { T, 0, 10 } });
+    const auto allocations = AllocationCounter::allocationsDuring ([&] {
+        source.swapCutList (next);
+        source.swapCutList (other);
+        source.swapCutList (other);
+    });
+    if (AllocationCounter::install())
+    {
+        EXPECT_EQ (allocations, 0);
+    }
+
+    EXPECT_EQ (source.getTotalLength(), 200);
+    EXPECT_EQ (source.getPosition(), 10) << "clamped to each new length in turn";
+    ASSERT_EQ (next.size(), 1u);
+    EXPECT_EQ (next.front().source->files[0], tempFile) << "the old segments come back";
+    EXPECT_TRUE (tempFile.existsAsFile());
+    next.clear();
+    EXPECT_FALSE (tempFile.exists()) << "released outside, where deleting files is allowed";
+
+    source.setPosition (99);
+    juce::AudioBuffer<float> out (1, 2);
+    source.getNextAudioBlock ({ &out, 0, 2 });
+    EXPECT_EQ (decode (out.getSample (0, 0)), (Decoded { 1, 0, 99 }));
+    EXPECT_EQ (decode (out.getSample (0, 1)), (Decoded { 2, 0, 0 }));
+}
