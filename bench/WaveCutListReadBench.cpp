@@ -1,15 +1,10 @@
 // Reading a cut list of 1,000 segments over one 8-channel source from start to end, against reading
 // the same frames straight from the file through the framework's WAV reader, in the same run.
-// Counter "ratio" = cut-list time / framework time.
+// The cut list reads through the program's WAV format. Counter "ratio" = cut-list time / framework time.
 
 #include "editor/WaveCutListReader.h"
 
-#if __has_include("audiofiles/WavAudioFormat.h")
- #include "audiofiles/WavAudioFormat.h"
- #define WAVORIUM_BENCH_PROGRAM_WAV 1
-#else
- #define WAVORIUM_BENCH_PROGRAM_WAV 0
-#endif
+#include "audiofiles/WavAudioFormat.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,11 +22,7 @@ struct Fixture
 {
     Fixture()
     {
-       #if WAVORIUM_BENCH_PROGRAM_WAV
         formats.registerFormat (new juce::mod::WavAudioFormat(), true);
-       #else
-        formats.registerFormat (new juce::WavAudioFormat(), true);
-       #endif
 
         file = juce::File::getSpecialLocation (juce::File::tempDirectory)
                    .getChildFile ("wavorium-bench-cutlist-" + juce::Uuid().toString() + ".wav");
@@ -136,7 +127,6 @@ void BM_CutListReadVsFrameworkReader (benchmark::State& state)
     state.counters["framework_ms"] = framework / iterations * 1000.0;
     state.counters["ratio"] = ours / framework;
     state.SetBytesProcessed ((int64_t) state.iterations() * numFrames * numChannels * 3);
-    state.SetLabel (WAVORIUM_BENCH_PROGRAM_WAV ? "program WAV reader" : "framework WAV reader");
 }
 } // namespace
 

@@ -3,12 +3,7 @@
 #include "editor/WaveCutList.h"
 #include "support/TestSupport.h"
 
-#if __has_include("audiofiles/WavAudioFormat.h")
- #include "audiofiles/WavAudioFormat.h"
- #define WAVORIUM_TEST_PROGRAM_WAV 1
-#else
- #define WAVORIUM_TEST_PROGRAM_WAV 0
-#endif
+#include "audiofiles/WavAudioFormat.h"
 
 #include <cmath>
 
@@ -133,14 +128,10 @@ inline float expectedSample (int id, int channel, juce::int64 frame)
     return (float) SignalFormat::code (id, channel, frame) / 8388608.0f;
 }
 
-/** The program's WAV format first (or the framework's until it is there), then the test signal. */
+/** As the program registers them (its own WAV format first), then the test signal. */
 inline void registerFormats (juce::AudioFormatManager& manager)
 {
-   #if WAVORIUM_TEST_PROGRAM_WAV
     manager.registerFormat (new juce::mod::WavAudioFormat(), true);
-   #else
-    manager.registerFormat (new juce::WavAudioFormat(), true);
-   #endif
     manager.registerFormat (new juce::AiffAudioFormat(), false);
     manager.registerFormat (new juce::FlacAudioFormat(), false);
     manager.registerFormat (new SignalFormat(), false);
