@@ -130,6 +130,29 @@ TEST (AsyncProgressDialog, SlowJobShowsItsProgressInTheFixedLayout)
     EXPECT_EQ (dialog->getComponentAt (200, 66), dialog.getComponent());
     EXPECT_EQ (dialog->getComponentAt (200, 96), &dialog->getCancelButton());
 
+    // Press on the status label and drag: the whole window follows the pointer.
+    auto* peer = dialog->getPeer();
+    const auto before = dialog->getScreenPosition();
+    const auto buttonDown = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+    auto time = juce::Time::currentTimeMillis();
+
+    auto pointerAt = [&] (juce::Point<int> screen, juce::ModifierKeys mods)
+    {
+        juce::Desktop::setMousePosition (screen);   // a window drag reads the real pointer
+        peer->handleMouseEvent (mouse, peer->globalToLocal (screen.toFloat()), mods, mods.isAnyMouseButtonDown() ? 1.0f : 0.0f, 0.0f, time += 10);
+    };
+
+    const auto start = before + juce::Point<int> (200, 46);
+    pointerAt (start, {});
+    pointerAt (start, buttonDown);
+    pointerAt (start + juce::Point<int> (20, 10), buttonDown);
+    pointerAt (start + juce::Point<int> (50, 30), buttonDown);
+    pointerAt (start + juce::Point<int> (50, 30), {});
+    EXPECT_TRUE (testing_support::pumpUntil ([&] { return dialog->getScreenPosition() != before; }, 2000));
+    EXPECT_EQ (dialog->getScreenPosition() - before, juce::Point<int> (50, 30));
+    EXPECT_TRUE (dialog->isCurrentlyModal());
+
     EXPECT_FALSE (completion.hasFinished());
     mayFinish.signal();
 
