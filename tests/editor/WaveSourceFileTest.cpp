@@ -292,3 +292,59 @@ TEST_F (WaveSourceFileTest, TemporaryFilesGoOnlyWithTheLastReference)
         EXPECT_TRUE (files[1].existsAsFile()) << "a source that does not own its file leaves it";
     }
 }
+
+#if __has_include("audiofiles/MultiMonoWavAudioFormatReader.h")
+TEST_F (WaveSourceFileTest, MultiMonoSetReadsAsOneSourceOfItsFilesInOrder)
+{
+    TempFolder folder;
+    juce::Array<juce::File> files;
+
+    for (int member = 0; member < 3; ++member)
+    {
+        std::vector<juce::int64> codes;
+        for (int i = 0; i < 500; ++i)
+            codes.push_back ((member + 1) * 1000 + i);
+        files.add (folder["Take_0" + juce::String (member + 1) + ".wav"]);
+        writeWav (files.getLast(), 16, false, 1, codes);
+    }
+
+    auto set = WaveSourceFile::create (formats(), files, true);
+    ASSERT_NE (set, nullptr);
+    EXPECT_EQ (set->numChannels, 3);
+    EXPECT_EQ (set->files, files);
+    EXPECT_EQ (set->getLengthInFrames(), 500);
+    EXPECT_EQ (set->sampleRate, 48000.0);
+
+    juce::AudioBuffer<float> buffer (3, 10);
+    ASSERT_TRUE (set->read (buffer.getArrayOfWritePointers(), 3, 490, 10));
+    for (int ch = 0; ch < 3; ++ch)
+        EXPECT_EQ (buffer.getSample (ch, 5), (float) ((ch + 1) * 1000 + 495) / 32768.0f) << "channel " << ch;
+
+    // A job's clone reopens the whole set; the temporary set goes with its last reference.
+    WaveCutList list { { set, 0, 500 } };
+    auto clone = WaveCutList::cloneWithOwnSources (list, formats());
+    ASSERT_TRUE (clone.has_value());
+    EXPECT_EQ (clone->front().source->numChannels, 3);
+    EXPECT_EQ (clone->front().source->files, files);
+
+    clone.reset();
+    list.clear();
+    set = nullptr;
+    for (auto& file : files)
+        EXPECT_FALSE (file.exists()) << file.getFileName();
+}
+
+TEST_F (WaveSourceFileTest, MultiMonoSetWithAStereoOrMissingMemberDoesNotOpen)
+{
+    TempFolder folder;
+    const juce::Array<juce::File> files { folder["Take_01.wav"], folder["Take_02.wav"] };
+    writeWav (files[0], 16, false, 1, std::vector<juce::int64> (100, 5));
+    writeWav (files[1], 16, false, 2, std::vector<juce::int64> (200, 5));
+
+    EXPECT_EQ (WaveSourceFile::create (formats(), files, true), nullptr);
+    EXPECT_TRUE (files[0].existsAsFile() && files[1].existsAsFile()) << "a set that failed to open deletes nothing";
+
+    files[1].deleteFile();
+    EXPECT_EQ (WaveSourceFile::create (formats(), files, false), nullptr);
+}
+#endif
