@@ -52,11 +52,13 @@ void WVRApplication::initialise (const juce::String&)
 void WVRApplication::createMainObjects()
 {
     // In this order: library repository, file list model, editor document, player.
+    libraryRepository = std::make_unique<LibraryRepositoryImpl> (context.get());
 }
 
 void WVRApplication::destroyMainObjects()
 {
     // In this order: player, document, file list model, library repository.
+    libraryRepository.reset();
 }
 
 void WVRApplication::setUpKeyMappings()

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/MainWindow.h"
+#include "library/LibraryRepositoryImpl.h"
 
 #include <memory>
 
@@ -30,6 +31,7 @@ private:
     juce::File getThumbnailsFile() const;
 
     std::unique_ptr<AppContext> context;
+    std::unique_ptr<LibraryRepositoryImpl> libraryRepository;
     juce::Component::SafePointer<MainWindow> mainWindow;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 

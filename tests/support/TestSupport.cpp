@@ -45,9 +45,12 @@ TempFolder::TempFolder()
 
 TempFolder::~TempFolder()
 {
-    // Folders made read-only by a test must become deletable again.
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findDirectories))
-        entry.getFile().setReadOnly (false);
+    // Folders made read-only by a test must become deletable again. Links are never followed: a test
+    // may link to folders outside (or above) this one, and those must not be touched.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findDirectories,
+                                                            juce::File::FollowSymlinks::no))
+        if (! entry.getFile().isSymbolicLink())
+            entry.getFile().setReadOnly (false);
 
     folder.setReadOnly (false);
     folder.deleteRecursively();

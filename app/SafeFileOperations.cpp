@@ -1,0 +1,366 @@
+#include "app/SafeFileOperations.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+const char* pathOf (const juce::File& file)    { return file.getFullPathName().toRawUTF8(); }
+
+bool lstatOf (const juce::File& file, struct stat& info)
+{
+    return file.getFullPathName().isNotEmpty() && ::lstat (pathOf (file), &info) == 0;
+}
+
+juce::String realPathOf (const juce::File& file)
+{
+    juce::String result;
+
+    if (char* resolved = ::realpath (pathOf (file), nullptr))
+    {
+        result = juce::CharPointer_UTF8 (resolved);
+        ::free (resolved);
+    }
+
+    return result;
+}
+
+bool isSameOrInside (const juce::String& path, const juce::String& folder)
+{
+    return path.isNotEmpty() && folder.isNotEmpty()
+        && (path == folder || folder == "/" || path.startsWith (folder + "/"));
+}
+
+/** True when the target is the source or would lie inside it, also through symbolic links. */
+bool targetIsSourceOrInside (const juce::File& source, const juce::File& target)
+{
+    if (target == source || target.isAChildOf (source))
+        return true;
+
+    const auto realSource = realPathOf (source);
+    return isSameOrInside (realPathOf (target.getParentDirectory()), realSource)
+        || realPathOf (target) == realSource;
+}
+
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (fd, data, size);
+
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+
+        data += written;
+        size -= (size_t) written;
+    }
+
+    return true;
+}
+
+bool copyFileContent (const juce::File& source, const juce::File& target, bool flushToDisk)
+{
+    const int in = ::open (pathOf (source), O_RDONLY | O_CLOEXEC);
+
+    if (in < 0)
+        return false;
+
+    struct stat info {};
+
+    if (::fstat (in, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        ::close (in);
+        return false;
+    }
+
+    // O_EXCL fails on anything at the target, a dangling link included.
+    const int out = ::open (pathOf (target), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+
+    if (out < 0)
+    {
+        ::close (in);
+        return false;
+    }
+
+    bool ok = true;
+    juce::HeapBlock<char> buffer (1 << 20);
+
+    for (;;)
+    {
+        const auto numRead = ::read (in, buffer.get(), 1 << 20);
+
+        if (numRead == 0)
+            break;
+
+        if (numRead < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+
+        if (! writeAll (out, buffer.get(), (size_t) numRead))
+        {
+            ok = false;
+            break;
+        }
+    }
+
+    if (ok)
+    {
+        ::fchmod (out, info.st_mode & 07777);
+        const struct timespec times[2] = { info.st_atim, info.st_mtim };
+        ::futimens (out, times);
+
+        if (flushToDisk && ::fsync (out) != 0)
+            ok = false;
+    }
+
+    if (::close (out) != 0)
+        ok = false;
+
+    ::close (in);
+
+    if (! ok)
+        ::unlink (pathOf (target));
+
+    return ok;
+}
+
+bool copyLink (const juce::File& source, const juce::File& target)
+{
+    char buffer[4096];
+    const auto length = ::readlink (pathOf (source), buffer, sizeof (buffer) - 1);
+
+    if (length < 0)
+        return false;
+
+    buffer[length] = 0;
+    return ::symlink (buffer, pathOf (target)) == 0;
+}
+
+bool copyFolderContent (const juce::File& source, const juce::File& target, bool flushToDisk)
+{
+    DIR* dir = ::opendir (pathOf (source));
+
+    if (dir == nullptr)
+        return false;
+
+    bool ok = true;
+
+    while (ok)
+    {
+        errno = 0;
+        auto* entry = ::readdir (dir);
+
+        if (entry == nullptr)
+        {
+            ok = (errno == 0);
+            break;
+        }
+
+        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
+
+        if (name == "." || name == "..")
+            continue;
+
+        const auto from = source.getChildFile (name);
+        const auto to = target.getChildFile (name);
+        struct stat info {};
+
+        if (! lstatOf (from, info))
+        {
+            ok = false;
+        }
+        else if (S_ISDIR (info.st_mode))
+        {
+            ok = ::mkdir (pathOf (to), 0700) == 0
+              && copyFolderContent (from, to, flushToDisk);
+            ::chmod (pathOf (to), info.st_mode & 07777);
+            const struct timespec times[2] = { info.st_atim, info.st_mtim };
+            ::utimensat (AT_FDCWD, pathOf (to), times, 0);
+        }
+        else if (S_ISREG (info.st_mode))
+        {
+            ok = copyFileContent (from, to, flushToDisk);
+        }
+        else if (S_ISLNK (info.st_mode))
+        {
+            ok = copyLink (from, to);
+        }
+        // Sockets, pipes and devices are not files a user copies; they are left out.
+    }
+
+    ::closedir (dir);
+    return ok;
+}
+
+bool copyFolder (const juce::File& source, const juce::File& target, bool flushToDisk)
+{
+    struct stat info {};
+
+    if (source.getFullPathName().isEmpty() || ::stat (pathOf (source), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return false;
+
+    if (target.getFullPathName().isEmpty() || targetIsSourceOrInside (source, target))
+        return false;
+
+    if (::mkdir (pathOf (target), 0700) != 0)
+        return false;
+
+    // From here on the target is ours: a failed copy removes it again.
+    if (! copyFolderContent (source, target, flushToDisk))
+    {
+        target.deleteRecursively (false);
+        return false;
+    }
+
+    ::chmod (pathOf (target), info.st_mode & 07777);
+    const struct timespec times[2] = { info.st_atim, info.st_mtim };
+    ::utimensat (AT_FDCWD, pathOf (target), times, 0);
+    return true;
+}
+
+bool moveAcrossVolumes (const juce::File& source, const juce::File& target, const struct stat& info)
+{
+    if (S_ISLNK (info.st_mode))
+    {
+        if (! copyLink (source, target))
+            return false;
+
+        if (::unlink (pathOf (source)) == 0)
+            return true;
+
+        ::unlink (pathOf (target));
+        return false;
+    }
+
+    if (S_ISREG (info.st_mode))
+    {
+        if (! copyFileContent (source, target, true))
+            return false;
+
+        if (::unlink (pathOf (source)) == 0)
+            return true;
+
+        ::unlink (pathOf (target));
+        return false;
+    }
+
+    if (S_ISDIR (info.st_mode))
+    {
+        if (! copyFolder (source, target, true))
+            return false;
+
+        // The copy is complete and on disk; whatever of the source cannot be deleted stays as well.
+        return source.deleteRecursively (false);
+    }
+
+    return false;
+}
+} // namespace
+
+bool fileOrLinkExists (const juce::File& file)
+{
+    struct stat info {};
+    return lstatOf (file, info);
+}
+
+bool moveWithoutReplacing (const juce::File& source, const juce::File& target)
+{
+    struct stat info {};
+
+    if (! lstatOf (source, info) || target.getFullPathName().isEmpty())
+        return false;
+
+    if (target == source || target.isAChildOf (source) || fileOrLinkExists (target))
+        return false;
+
+    if (S_ISDIR (info.st_mode) && targetIsSourceOrInside (source, target))
+        return false;
+
+    if (::renameat2 (AT_FDCWD, pathOf (source), AT_FDCWD, pathOf (target), RENAME_NOREPLACE) == 0)
+        return true;
+
+    if (errno == EXDEV)
+        return moveAcrossVolumes (source, target, info);
+
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+
+    // The file system cannot refuse to replace by itself.
+    if (! S_ISDIR (info.st_mode))
+    {
+        // A hard link is created only where nothing exists; then the old name goes.
+        if (::link (pathOf (source), pathOf (target)) == 0)
+        {
+            if (::unlink (pathOf (source)) == 0)
+                return true;
+
+            ::unlink (pathOf (target));
+            return false;
+        }
+
+        if (errno == EXDEV)
+            return moveAcrossVolumes (source, target, info);
+
+        if (errno == EEXIST)
+            return false;
+    }
+
+    if (fileOrLinkExists (target))
+        return false;
+
+    if (::rename (pathOf (source), pathOf (target)) == 0)
+        return true;
+
+    return errno == EXDEV && moveAcrossVolumes (source, target, info);
+}
+
+bool copyFileWithoutReplacing (const juce::File& source, const juce::File& target)
+{
+    if (source.getFullPathName().isEmpty() || target.getFullPathName().isEmpty() || source == target)
+        return false;
+
+    return copyFileContent (source, target, false);
+}
+
+bool copyFolderWithoutReplacing (const juce::File& source, const juce::File& target)
+{
+    return copyFolder (source, target, false);
+}
+
+bool createNewFolder (const juce::File& folder)
+{
+    return folder.getFullPathName().isNotEmpty() && ::mkdir (pathOf (folder), 0777) == 0;
+}
+
+juce::String findSharedFileName (const juce::StringArray& sourcePaths)
+{
+    juce::StringArray names;
+
+    for (auto path : sourcePaths)
+    {
+        while (path.length() > 1 && path.endsWithChar ('/'))
+            path = path.dropLastCharacters (1);
+
+        const auto name = path.fromLastOccurrenceOf ("/", false, false);
+
+        if (names.contains (name))
+            return name;
+
+        names.add (name);
+    }
+
+    return {};
+}

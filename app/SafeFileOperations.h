@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/*  File operations that the user starts (paste, drop, rename, new folder, undo of a rename).
+
+    The framework's move and copy delete an existing target first; these never replace, delete or
+    truncate anything that already exists. Each one checks, at the moment it acts, that the target is
+    not there (not even as a dangling symbolic link) and is not the source; the check and the act are
+    one system call where the system offers it (an exclusive create, a rename that refuses to replace),
+    so a file that appears in between is not overwritten either.
+
+    Names: a file's name is juce::File::getFileName (the text after the last separator); paths compare
+    exactly (case-sensitively) on this platform.
+*/
+
+/** True when something exists at the path: a file, a folder, or a symbolic link (also a dangling one). */
+bool fileOrLinkExists (const juce::File& file);
+
+/** Moves a file, a folder or a symbolic link to the target path.
+    Refuses (false, nothing changed) when the source does not exist, the target exists, the target is
+    the source or lies inside it. On one volume this is a rename. Across volumes the source is copied
+    completely (flushed to disk) and only then deleted; when the copy fails its partial target is
+    removed and the source stays. */
+bool moveWithoutReplacing (const juce::File& source, const juce::File& target);
+
+/** Copies one file's content to a new file at the target path, keeping permissions and the
+    modification time. The source must be a regular file (a symbolic link to one is followed).
+    Refuses when the target exists or is the source. A failed copy leaves no partial target. */
+bool copyFileWithoutReplacing (const juce::File& source, const juce::File& target);
+
+/** Copies a folder with everything inside it (hidden files included) to a new folder at the target
+    path. Symbolic links inside are copied as links, never followed, so a link loop cannot recurse.
+    Refuses when the target exists, is the source or lies inside the source. A failed copy removes
+    the partial target it created. */
+bool copyFolderWithoutReplacing (const juce::File& source, const juce::File& target);
+
+/** Creates a new, empty folder; false when anything exists at the path already or the parent is missing. */
+bool createNewFolder (const juce::File& folder);
+
+/** For a paste or drop into one folder: the first file name that two of the sources share, or an empty
+    text when every name is distinct. Moving two sources of one name would make the second replace
+    the first, so such a paste is refused before anything changes. */
+juce::String findSharedFileName (const juce::StringArray& sourcePaths);

@@ -1,0 +1,237 @@
+#include "library/LibraryRepositoryImpl.h"
+#include "app/RecycleBin.h"
+#include "app/SafeFileOperations.h"
+
+LibraryRepositoryImpl::LibraryRepositoryImpl (AppContext* contextToUse)
+    : context (contextToUse)
+{
+    jassert (context != nullptr);
+
+    if (auto xml = context->settings.getXmlValue ("Library"))
+        restoreFromXml (xml.get());
+
+    // The hub lists a listener once; adding again changes nothing.
+    context->notificationCenter.addListener (this);
+}
+
+LibraryRepositoryImpl::~LibraryRepositoryImpl()
+{
+    context->notificationCenter.removeListener (this);
+
+    if (auto xml = createXml())
+        context->settings.setValue ("Library", xml.get());
+
+    roots.clear();
+}
+
+const juce::OwnedArray<LibraryRepository::Node>& LibraryRepositoryImpl::getFolders() const
+{
+    return roots;
+}
+
+void LibraryRepositoryImpl::clear()
+{
+    roots.clear();
+    sendChangeMessage();
+}
+
+void LibraryRepositoryImpl::refresh()
+{
+    juce::Array<juce::File> paths;
+
+    for (auto* root : roots)
+        paths.addIfNotAlreadyThere (root->folder);
+
+    roots.clear();
+
+    for (auto& path : paths)
+        roots.add (buildNode (path).release());
+
+    sendChangeMessage();
+}
+
+bool LibraryRepositoryImpl::canAddFolder (const juce::File& folder, juce::String* error) const
+{
+    for (auto* root : roots)
+    {
+        if (root->folder == folder)
+        {
+            if (error != nullptr)
+                *error = "The given folder already exists in the library.";
+            return false;
+        }
+
+        if (folder.isAChildOf (root->folder) || root->folder.isAChildOf (folder))
+        {
+            if (error != nullptr)
+                *error = "The given folder conflicts with an existing folder in the library.";
+            return false;
+        }
+    }
+
+    return true;
+}
+
+bool LibraryRepositoryImpl::addFolder (const juce::File& folder, juce::String* error)
+{
+    if (! canAddFolder (folder, error))
+        return false;
+
+    roots.add (buildNode (folder).release());
+    sendChangeMessage();
+    return true;
+}
+
+bool LibraryRepositoryImpl::removeFolder (const juce::File& folder)
+{
+    const auto index = indexOfFolder (folder);
+
+    if (index < 0)
+        return false;
+
+    roots.remove (index);
+    sendChangeMessage();
+    return true;
+}
+
+bool LibraryRepositoryImpl::moveFolder (int from, int to)
+{
+    if (! juce::isPositiveAndBelow (from, roots.size()) || ! juce::isPositiveAndBelow (to, roots.size()))
+        return false;
+
+    roots.move (from, to);
+    sendChangeMessage();
+    return true;
+}
+
+bool LibraryRepositoryImpl::isRootFolder (const juce::File& folder) const
+{
+    return indexOfFolder (folder) >= 0;
+}
+
+int LibraryRepositoryImpl::indexOfFolder (const juce::File& folder) const
+{
+    for (int i = 0; i < roots.size(); ++i)
+        if (roots.getUnchecked (i)->folder == folder)
+            return i;
+
+    return -1;
+}
+
+bool LibraryRepositoryImpl::createFolder (const juce::File& parent, const juce::String& name)
+{
+    if (findNode (roots, parent) == nullptr)
+        return false;
+
+    // Only a name of its own: "..", "." or a separator would put the folder somewhere else.
+    if (name.isEmpty() || name == "." || name == ".." || name.containsChar ('/'))
+        return false;
+
+    const auto folder = parent.getChildFile (name);
+
+    if (! folder.isDirectory() && ! createNewFolder (folder))
+        return false;
+
+    context->notificationCenter.notifyFilesCreated ({ folder });
+    return true;
+}
+
+bool LibraryRepositoryImpl::renameFolder (const juce::File& from, const juce::File& to)
+{
+    if (from.getParentDirectory() != to.getParentDirectory() || from == to)
+        return false;
+
+    if (findNode (roots, from) == nullptr || fileOrLinkExists (to))
+        return false;
+
+    if (! moveWithoutReplacing (from, to))
+        return false;
+
+    juce::Array<AppNotificationCenter::FilePair> moves;
+    moves.add ({ from, to });
+    context->notificationCenter.notifyFilesMoved (moves);
+    return true;
+}
+
+bool LibraryRepositoryImpl::deleteFolder (const juce::File& folder, bool toTrash)
+{
+    auto* node = findNode (roots, folder);
+
+    if (node == nullptr || node->parent == nullptr || folder.getFullPathName().isEmpty() || ! fileOrLinkExists (folder))
+        return false;
+
+    const auto done = toTrash ? moveToRecycleBin (folder)
+                              : folder.deleteRecursively (false);
+
+    if (! done)
+        return false;
+
+    context->notificationCenter.notifyFilesDeleted ({ folder });
+    return true;
+}
+
+bool LibraryRepositoryImpl::restoreFromXml (const juce::XmlElement* xml)
+{
+    clear();
+
+    if (xml != nullptr)
+    {
+        for (auto* path : xml->getChildWithTagNameIterator ("Path"))
+        {
+            const auto text = path->getAllSubText();
+
+            // Only an absolute path names a folder; anything else would depend on the working directory.
+            if (text.startsWithChar ('/'))
+                addFolder (juce::File (text), nullptr);
+        }
+    }
+
+    sendChangeMessage();
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> LibraryRepositoryImpl::createXml() const
+{
+    auto xml = std::make_unique<juce::XmlElement> ("FolderTreeList");
+
+    for (auto* root : roots)
+        xml->createNewChildElement ("Path")->addTextElement (root->folder.getFullPathName());
+
+    return xml;
+}
+
+void LibraryRepositoryImpl::filesCreated (const juce::Array<juce::File>& files)
+{
+    for (auto& file : files)
+    {
+        if (file.isDirectory())
+        {
+            refresh();
+            return;
+        }
+    }
+}
+
+void LibraryRepositoryImpl::filesDeleted (const juce::Array<juce::File>& files)
+{
+    for (auto& file : files)
+    {
+        if (findNode (roots, file) != nullptr)
+        {
+            refresh();
+            return;
+        }
+    }
+}
+
+void LibraryRepositoryImpl::filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves)
+{
+    for (auto& move : moves)
+    {
+        if (move.second.isDirectory())
+        {
+            refresh();
+            return;
+        }
+    }
+}

@@ -1,0 +1,205 @@
+#include "app/SafeFileOperations.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testing_support::TempFolder;
+
+namespace
+{
+juce::File write (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+    EXPECT_TRUE (file.replaceWithText (text));
+    return file;
+}
+
+void makeLink (const juce::String& target, const juce::File& at)
+{
+    ASSERT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
+}
+
+bool isLink (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+/** A folder on another volume than the temporary folder, when this machine has one (a RAM disk). */
+juce::File otherVolumeFolder (const juce::File& near)
+{
+    struct stat here {}, there {};
+
+    if (::stat (near.getFullPathName().toRawUTF8(), &here) != 0 || ::stat ("/dev/shm", &there) != 0
+        || here.st_dev == there.st_dev || ::access ("/dev/shm", W_OK) != 0)
+        return {};
+
+    auto folder = juce::File ("/dev/shm").getNonexistentChildFile ("wavorium-test-", {}, false);
+    return folder.createDirectory().wasOk() ? folder : juce::File();
+}
+
+juce::int64 modificationSeconds (const juce::File& file)
+{
+    return file.getLastModificationTime().toMilliseconds() / 1000;
+}
+} // namespace
+
+TEST (SafeFileOperations, MoveNeverReplacesAndRefusesImpossibleTargets)
+{
+    TempFolder temp;
+    const auto a = write (temp["a.wav"], "a");
+    const auto b = write (temp["b.wav"], "b");
+    temp["folder/sub"].createDirectory();
+    makeLink ("nowhere", temp["dangling.wav"]);
+
+    const std::pair<juce::File, juce::File> refused[] = {
+        { a, b },                          // an existing file
+        { a, temp["dangling.wav"] },       // a dangling link is something, too
+        { a, a },                          // itself
+        { temp["missing.wav"], temp["c.wav"] },
+        { temp["folder"], temp["folder/sub/folder"] },   // into itself
+        { temp["folder"], temp["folder"] },
+        { a, juce::File() },
+        { juce::File(), temp["c.wav"] },
+    };
+
+    for (auto& [from, to] : refused)
+        EXPECT_FALSE (moveWithoutReplacing (from, to)) << from.getFullPathName() << " -> " << to.getFullPathName();
+
+    EXPECT_EQ (a.loadFileAsString(), "a");
+    EXPECT_EQ (b.loadFileAsString(), "b");
+    EXPECT_TRUE (isLink (temp["dangling.wav"]));
+    EXPECT_TRUE (temp["folder/sub"].isDirectory());
+
+    EXPECT_TRUE (moveWithoutReplacing (a, temp["folder/sub/a.wav"]));
+    EXPECT_FALSE (a.exists());
+    EXPECT_EQ (temp["folder/sub/a.wav"].loadFileAsString(), "a");
+
+    EXPECT_TRUE (moveWithoutReplacing (temp["folder"], temp["renamed"]));
+    EXPECT_EQ (temp["renamed/sub/a.wav"].loadFileAsString(), "a");
+
+    // A link moves as the link.
+    EXPECT_TRUE (moveWithoutReplacing (temp["dangling.wav"], temp["renamed/link.wav"]));
+    EXPECT_TRUE (isLink (temp["renamed/link.wav"]));
+}
+
+TEST (SafeFileOperations, MoveAcrossVolumesCopiesCompletelyThenDeletes)
+{
+    TempFolder temp;
+    const auto other = otherVolumeFolder (temp.getFolder());
+
+    if (other == juce::File())
+        GTEST_SKIP() << "no second volume here";
+
+    const auto file = write (temp["take.wav"], "take");
+    file.setLastModificationTime (juce::Time (2020, 1, 2, 3, 4, 5));
+    write (temp["day/a.wav"], "a");
+    write (temp["day/.hidden/b.wav"], "b");
+    makeLink ("a.wav", temp["day/link.wav"]);
+    write (other.getChildFile ("exists.wav"), "keep");
+
+    EXPECT_FALSE (moveWithoutReplacing (file, other.getChildFile ("exists.wav")));
+    EXPECT_EQ (other.getChildFile ("exists.wav").loadFileAsString(), "keep");
+
+    EXPECT_TRUE (moveWithoutReplacing (file, other.getChildFile ("take.wav")));
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (other.getChildFile ("take.wav").loadFileAsString(), "take");
+    EXPECT_EQ (modificationSeconds (other.getChildFile ("take.wav")), juce::Time (2020, 1, 2, 3, 4, 5).toMilliseconds() / 1000);
+
+    EXPECT_TRUE (moveWithoutReplacing (temp["day"], other.getChildFile ("day")));
+    EXPECT_FALSE (temp["day"].exists());
+    EXPECT_EQ (other.getChildFile ("day/a.wav").loadFileAsString(), "a");
+    EXPECT_EQ (other.getChildFile ("day/.hidden/b.wav").loadFileAsString(), "b");
+    EXPECT_TRUE (isLink (other.getChildFile ("day/link.wav")));
+
+    other.deleteRecursively();
+}
+
+TEST (SafeFileOperations, CopyFileKeepsContentAndTimeAndNeverReplaces)
+{
+    TempFolder temp;
+    juce::MemoryBlock data (3 * 1024 * 1024 + 17);
+    juce::Random (7).fillBitsRandomly (data.getData(), data.getSize());
+
+    temp["big.wav"].replaceWithData (data.getData(), data.getSize());
+    temp["big.wav"].setLastModificationTime (juce::Time (2019, 5, 6, 7, 8, 9));
+    ::chmod (temp["big.wav"].getFullPathName().toRawUTF8(), 0640);
+    const auto other = write (temp["other.wav"], "other");
+    temp["folder"].createDirectory();
+
+    EXPECT_TRUE (copyFileWithoutReplacing (temp["big.wav"], temp["folder/big.wav"]));
+    juce::MemoryBlock copied;
+    temp["folder/big.wav"].loadFileAsData (copied);
+    EXPECT_TRUE (copied == data);
+    EXPECT_EQ (modificationSeconds (temp["folder/big.wav"]), modificationSeconds (temp["big.wav"]));
+    struct stat info {};
+    ::stat (temp["folder/big.wav"].getFullPathName().toRawUTF8(), &info);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+
+    EXPECT_FALSE (copyFileWithoutReplacing (temp["big.wav"], other));
+    EXPECT_EQ (other.loadFileAsString(), "other");
+    EXPECT_FALSE (copyFileWithoutReplacing (temp["big.wav"], temp["big.wav"]));
+    EXPECT_EQ (temp["big.wav"].getSize(), (juce::int64) data.getSize());
+    EXPECT_FALSE (copyFileWithoutReplacing (temp["folder"], temp["folder2"]));   // folders have their own call
+    EXPECT_FALSE (copyFileWithoutReplacing (temp["missing.wav"], temp["x.wav"]));
+    EXPECT_FALSE (temp["x.wav"].exists());
+    EXPECT_FALSE (temp["folder2"].exists());
+    EXPECT_FALSE (copyFileWithoutReplacing (temp["big.wav"], temp["no/such/folder/big.wav"]));
+}
+
+TEST (SafeFileOperations, CopyFolderCopiesEverythingAndLinksAsLinks)
+{
+    TempFolder temp;
+    write (temp["Day/a.wav"], "a");
+    write (temp["Day/.hidden"], "h");
+    write (temp["Day/sub/deeper/b.wav"], "b");
+    temp["Day/empty"].createDirectory();
+    makeLink ("..", temp["Day/sub/loop"]);   // a loop: copied as a link, never entered
+    write (temp["Existing/keep.wav"], "keep");
+
+    EXPECT_TRUE (copyFolderWithoutReplacing (temp["Day"], temp["Copy"]));
+    EXPECT_EQ (temp["Copy/a.wav"].loadFileAsString(), "a");
+    EXPECT_EQ (temp["Copy/.hidden"].loadFileAsString(), "h");
+    EXPECT_EQ (temp["Copy/sub/deeper/b.wav"].loadFileAsString(), "b");
+    EXPECT_TRUE (temp["Copy/empty"].isDirectory());
+    EXPECT_TRUE (isLink (temp["Copy/sub/loop"]));
+    EXPECT_EQ (temp["Day/a.wav"].loadFileAsString(), "a");
+
+    EXPECT_FALSE (copyFolderWithoutReplacing (temp["Day"], temp["Existing"]));
+    EXPECT_EQ (temp["Existing"].findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1);
+    EXPECT_FALSE (copyFolderWithoutReplacing (temp["Day"], temp["Day"]));
+    EXPECT_FALSE (copyFolderWithoutReplacing (temp["Day"], temp["Day/sub/Day"]));
+    EXPECT_FALSE (copyFolderWithoutReplacing (temp["Day"], temp["Day/sub/loop/Day2"]));   // inside, through a link
+    EXPECT_FALSE (temp["Day/sub/Day"].exists());
+    EXPECT_FALSE (temp["Day2"].exists());
+    EXPECT_FALSE (copyFolderWithoutReplacing (temp["Day/a.wav"], temp["Other"]));
+    EXPECT_FALSE (temp["Other"].exists());
+}
+
+TEST (SafeFileOperations, NewFolderAndSharedNames)
+{
+    TempFolder temp;
+    EXPECT_TRUE (createNewFolder (temp["new folder"]));
+    EXPECT_TRUE (temp["new folder"].isDirectory());
+    EXPECT_FALSE (createNewFolder (temp["new folder"]));
+    write (temp["file"], "f");
+    EXPECT_FALSE (createNewFolder (temp["file"]));
+    EXPECT_FALSE (createNewFolder (temp["missing/new folder"]));
+    EXPECT_FALSE (createNewFolder (juce::File()));
+    EXPECT_TRUE (fileOrLinkExists (temp["file"]));
+    EXPECT_FALSE (fileOrLinkExists (temp["nothing"]));
+
+    struct Case { juce::StringArray paths; juce::String shared; };
+    const Case cases[] = {
+        { { "/a/x.wav", "/b/y.wav" }, {} },
+        { { "/a/x.wav", "/b/y.wav", "/c/x.wav" }, "x.wav" },
+        { { "/a/Take", "/b/Take/" }, "Take" },           // folders, one with a trailing separator
+        { { "/a/X.wav", "/b/x.wav" }, {} },              // names are case-sensitive here
+        { {}, {} },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (findSharedFileName (c.paths), c.shared) << c.paths.joinIntoString (" ");
+}
