@@ -1,4 +1,5 @@
 // Starts the real program under the virtual X server with a fresh configuration folder.
+#include "app/AppContext.h"
 #include "support/TestSupport.h"
 
 #include <X11/Xatom.h>
@@ -196,6 +197,10 @@ TEST (Program, StartsShowsItsWindowRefusesASecondInstanceAndQuitsCleanly)
     ASSERT_EQ (bytes.getSize(), 8u);
     EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes.getData(), 4), "ThmC");
 
-    EXPECT_FALSE (settingsFolder.getChildFile ("settings.xml").exists())
-        << "nothing changed, so nothing is saved";
+    // The library writes its (empty) list of folders when it is destroyed at shutdown.
+    juce::PropertiesFile settings (settingsFolder.getChildFile ("settings.xml"), AppContext::makeSettingsOptions());
+    auto library = settings.getXmlValue ("Library");
+    ASSERT_NE (library, nullptr) << "the library's folders are saved at shutdown";
+    EXPECT_TRUE (library->hasTagName ("FolderTreeList"));
+    EXPECT_EQ (library->getNumChildElements(), 0);
 }
