@@ -20,11 +20,13 @@ inline int readSample (const uint8* p) noexcept
                                  | (static_cast<uint32> (p[2]) << 16) | (static_cast<uint32> (p[3]) << 24));
 }
 
-template <int bytes>
+// fixedChannels > 0 makes the stride a constant, so the loops of common channel counts vectorise.
+template <int bytes, int fixedChannels>
 void convertChannels (const uint8* frames, int numFileChannels, int* const* dest, int numDest,
                       int destOffset, int numFrames) noexcept
 {
-    const auto stride = static_cast<size_t> (bytes * numFileChannels);
+    const auto channels = fixedChannels > 0 ? fixedChannels : numFileChannels;
+    const auto stride = static_cast<size_t> (bytes * channels);
 
     for (int ch = 0; ch < numDest; ++ch)
     {
@@ -35,7 +37,7 @@ void convertChannels (const uint8* frames, int numFileChannels, int* const* dest
 
         d += destOffset;
 
-        if (ch >= numFileChannels)
+        if (ch >= channels)
         {
             zeromem (d, sizeof (int) * static_cast<size_t> (numFrames));
             continue;
@@ -43,8 +45,22 @@ void convertChannels (const uint8* frames, int numFileChannels, int* const* dest
 
         const auto* s = frames + static_cast<size_t> (ch * bytes);
 
-        for (int i = 0; i < numFrames; ++i, s += stride)
-            d[i] = readSample<bytes> (s);
+        for (int i = 0; i < numFrames; ++i)
+            d[i] = readSample<bytes> (s + static_cast<size_t> (i) * stride);
+    }
+}
+
+template <int bytes>
+void convertChannels (const uint8* frames, int numFileChannels, int* const* dest, int numDest,
+                      int destOffset, int numFrames) noexcept
+{
+    switch (numFileChannels)
+    {
+        case 1:  convertChannels<bytes, 1> (frames, 1, dest, numDest, destOffset, numFrames); break;
+        case 2:  convertChannels<bytes, 2> (frames, 2, dest, numDest, destOffset, numFrames); break;
+        case 6:  convertChannels<bytes, 6> (frames, 6, dest, numDest, destOffset, numFrames); break;
+        case 8:  convertChannels<bytes, 8> (frames, 8, dest, numDest, destOffset, numFrames); break;
+        default: convertChannels<bytes, 0> (frames, numFileChannels, dest, numDest, destOffset, numFrames); break;
     }
 }
 
