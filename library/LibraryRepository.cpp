@@ -2,6 +2,8 @@
 #include "app/FileNameOrder.h"
 
 #include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -44,20 +46,60 @@ void insertSorted (LibraryRepository::Node& parent, std::unique_ptr<LibraryRepos
     parent.children.insert (low, child.release());
 }
 
+struct Subfolder
+{
+    juce::File folder;
+    bool isLink = false;
+};
+
+/** The folder's direct subfolders that are not hidden, links to folders included, in the order the
+    system lists them. The entry types the listing gives spare a status call for every file. */
+std::vector<Subfolder> listSubfolders (const juce::File& folder)
+{
+    std::vector<Subfolder> result;
+    DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (dir == nullptr)
+        return result;
+
+    while (auto* entry = ::readdir (dir))
+    {
+        // Hidden names, "." and ".." all begin with a dot.
+        if (entry->d_name[0] == '.')
+            continue;
+
+        bool isFolder = entry->d_type == DT_DIR;
+        bool isLink = entry->d_type == DT_LNK;
+
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+        {
+            const auto path = folder.getChildFile (juce::CharPointer_UTF8 (entry->d_name)).getFullPathName();
+            struct stat info {};
+            isFolder = ::stat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+
+            if (entry->d_type == DT_UNKNOWN && isFolder)
+                isLink = ::lstat (path.toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+        }
+
+        if (isFolder)
+            result.push_back ({ folder.getChildFile (juce::CharPointer_UTF8 (entry->d_name)), isLink });
+    }
+
+    ::closedir (dir);
+    return result;
+}
+
 /** realPathsOnTheWay: the real paths of the node and of every node above it. */
 void scanChildren (LibraryRepository::Node& node, std::vector<juce::String>& realPathsOnTheWay)
 {
-    const auto subfolders = node.folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles,
-                                                        false, "*");
-
-    for (const auto& subfolder : subfolders)
+    for (const auto& [subfolder, isLink] : listSubfolders (node.folder))
     {
         auto child = std::make_unique<LibraryRepository::Node>();
         child->folder = subfolder;
 
         juce::String realPath;
 
-        if (subfolder.isSymbolicLink())
+        if (isLink)
         {
             realPath = realPathOf (subfolder);
 
@@ -66,7 +108,7 @@ void scanChildren (LibraryRepository::Node& node, std::vector<juce::String>& rea
                 if (realPath.isEmpty() || isSameOrInside (onTheWay, realPath))
                     realPath.clear();
         }
-        else if (realPathsOnTheWay.back().isNotEmpty())
+        else
         {
             realPath = realPathsOnTheWay.back() == "/" ? "/" + subfolder.getFileName()
                                                       : realPathsOnTheWay.back() + "/" + subfolder.getFileName();

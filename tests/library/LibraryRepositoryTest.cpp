@@ -1,3 +1,4 @@
+#include "app/FileNameOrder.h"
 #include "library/LibraryRepositoryImpl.h"
 #include "support/TestSupport.h"
 
@@ -485,4 +486,19 @@ TEST_F (LibraryRepositoryTest, LinkLoopsEndAndAreNotEntered)
     // A link to a folder outside is entered like a folder; links back are listed but not entered.
     EXPECT_EQ (describe (*repository->getFolders()[0]),
                "Rec[Day1[outside[Shared[back]],root,self,top,up]]");
+}
+
+TEST (FileNameOrder, NaturalIgnoringCaseWithAnExactTieBreak)
+{
+    struct Case { const char* first; const char* second; int sign; };
+    const Case cases[] = {
+        { "Take 1", "take 2", -1 }, { "take 2", "Take 10", -1 }, { "Take 10", "Take 9", 1 },
+        { "Rec", "rec", -1 }, { "rec", "Rec", 1 }, { "rec", "rec", 0 }, { "a", "B", -1 },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto result = compareFileNamesNaturally (c.first, c.second);
+        EXPECT_EQ ((result > 0) - (result < 0), c.sign) << c.first << " / " << c.second;
+    }
 }
