@@ -53,11 +53,13 @@ void WVRApplication::createMainObjects()
 {
     // In this order: library repository, file list model, editor document, player.
     libraryRepository = std::make_unique<LibraryRepositoryImpl> (context.get());
+    fileListModel = std::make_unique<FileListModelImpl> (context.get());
 }
 
 void WVRApplication::destroyMainObjects()
 {
     // In this order: player, document, file list model, library repository.
+    fileListModel.reset();
     libraryRepository.reset();
 }
 

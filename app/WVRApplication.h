@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/MainWindow.h"
+#include "library/FileListModelImpl.h"
 #include "library/LibraryRepositoryImpl.h"
 
 #include <memory>
@@ -32,6 +33,7 @@ private:
 
     std::unique_ptr<AppContext> context;
     std::unique_ptr<LibraryRepositoryImpl> libraryRepository;
+    std::unique_ptr<FileListModelImpl> fileListModel;
     juce::Component::SafePointer<MainWindow> mainWindow;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 

@@ -1,0 +1,879 @@
+#include "library/FileListModelImpl.h"
+#include "library/FileListTemporaryDeps.h"
+#include "library/MultiMonoGrouper.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Files handed to the thread at once; the rest wait in the model's own queue.
+constexpr int populateWindow = 4;
+constexpr int maxFilterHistory = 10;
+constexpr int bulkNoticeSize = 100;
+
+const char* const showUnsupportedKey = "FileListShowUnsupportedFiles";
+const char* const recurseKey = "FileListRecurseSubfolders";
+const char* const multiMonoKey = "FileListHandleMultiMono";
+const char* const sortOrderKey = "FileListSortOrder";
+const char* const filterHistoryKey = "FileListFilterHistory";
+
+template <typename T>
+int compareValues (T a, T b) noexcept
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int sign (int value) noexcept
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+/** The first occurrence of target (case-sensitive) replaced; an empty target inserts at the start. */
+juce::String replaceFirst (const juce::String& text, const juce::String& target, const juce::String& changeTo)
+{
+    if (target.isEmpty())
+        return changeTo + text;
+
+    const auto index = text.indexOf (target);
+    return index < 0 ? text : text.replaceSection (index, target.length(), changeTo);
+}
+
+/** Moves a file only when the target does not exist, checked right before the move. */
+bool moveWithoutOverwriting (const juce::File& source, const juce::File& target)
+{
+    if (! source.exists() || target.exists())
+        return false;
+
+    return source.moveFileTo (target);
+}
+} // namespace
+
+//==============================================================================
+class FileListModelImpl::ItemEntry : public juce::TimeSliceClient
+{
+public:
+    ItemEntry (FileListModelImpl& ownerToUse, const juce::File& fileToRead)
+        : owner (ownerToUse), file (fileToRead)
+    {
+        item.path = file;
+    }
+
+    int useTimeSlice() override
+    {
+        // Reads into a result of its own: rows never reach it until the hand-back copies it.
+        result = readInfo (file, owner.context->formatManager);
+        owner.itemRead (*this);
+        return -1;
+    }
+
+    FileListModelImpl& owner;
+    const juce::File file;
+    FileItem item;            // message thread only
+    FileItem result;          // written by the thread, read by the hand-back after loadedLock
+    bool loaded = false;      // message thread: item holds read information
+    bool queued = false;      // under pendingLock: waiting in the model's queue
+
+    JUCE_DECLARE_NON_COPYABLE (ItemEntry)
+};
+
+//==============================================================================
+FileListModelImpl::FileListModelImpl (AppContext* contextToUse)
+    : context (contextToUse)
+{
+    auto& settings = context->settings;
+
+    sortOrder = FileListSortOrder::fromString (settings.getValue (sortOrderKey));
+
+    const auto history = juce::StringArray::fromLines (settings.getValue (filterHistoryKey));
+    filterText = history[0];
+
+    for (int i = 1; i < history.size() && filterHistory.size() < maxFilterHistory; ++i)
+        if (history[i].isNotEmpty())
+            filterHistory.add (history[i]);
+
+    searchWords = splitSearchWords (filterText);
+
+    showUnsupportedFiles = settings.getBoolValue (showUnsupportedKey, false);
+    recurseSubfolders = settings.getBoolValue (recurseKey, false);
+    handleMultiMono = settings.getBoolValue (multiMonoKey, true);
+
+    context->notificationCenter.addListener (this);
+    loadedItems.reserve (128);
+    handBack.reserve (128);
+    populateThread.startThread();
+}
+
+FileListModelImpl::~FileListModelImpl()
+{
+    stopTimer();
+
+    // Every client comes off the thread (waiting for a read in progress) before it stops, so no
+    // entry is freed under a running read.
+    emptyPopulateThread();
+    populateThread.stopThread (1000);
+    cancelPendingUpdate();
+
+    context->notificationCenter.removeListener (this);
+
+    renameUndo.reset();
+    rows.clear();
+    loadedItems.clear();
+    entries.clear();
+}
+
+//==============================================================================
+void FileListModelImpl::setShowUnsupportedFiles (bool show)
+{
+    showUnsupportedFiles = show;
+    context->settings.setValue (showUnsupportedKey, show);
+    refresh();
+}
+
+void FileListModelImpl::setRecurseSubfolders (bool recurse)
+{
+    recurseSubfolders = recurse;
+    context->settings.setValue (recurseKey, recurse);
+    refresh();
+}
+
+void FileListModelImpl::setHandleMultiMono (bool handle)
+{
+    handleMultiMono = handle;
+    context->settings.setValue (multiMonoKey, handle);
+    refresh();
+}
+
+void FileListModelImpl::refresh()
+{
+    setFolder (folder);
+}
+
+void FileListModelImpl::setFolder (const juce::File& newFolder)
+{
+    emptyPopulateThread();
+
+    {
+        const juce::ScopedLock sl (loadedLock);
+        loadedItems.clear();
+    }
+    cancelPendingUpdate();
+
+    rows.clear();
+    entries.clear();
+
+    if (newFolder != folder)
+        renameUndo.reset();
+
+    folder = newFolder;
+
+    if (folder != juce::File())
+    {
+        // Collected, sorted once and then made into entries: inserting one by one into a sorted
+        // list would move the whole list for every file.
+        std::vector<juce::File> found;
+        const auto what = juce::File::findFiles | juce::File::ignoreHiddenFiles;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, recurseSubfolders, "*", what,
+                                                                juce::File::FollowSymlinks::noCycles))
+        {
+            const auto& file = entry.getFile();
+
+            if (isSupported (file))
+                found.push_back (file);
+        }
+
+        std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b)
+        {
+            return compareEntryPaths (a.getFullPathName(), b.getFullPathName()) < 0;
+        });
+        found.erase (std::unique (found.begin(), found.end()), found.end());
+
+        entries.reserve (found.size());
+
+        for (const auto& file : found)
+            entries.push_back (std::make_unique<ItemEntry> (*this, file));
+
+        {
+            const juce::ScopedLock sl (pendingLock);
+
+            for (auto& entry : entries)
+            {
+                entry->queued = true;
+                pending.push_back (entry.get());
+            }
+        }
+
+        feedPopulateThread();
+    }
+
+    sendChangeMessage();
+}
+
+//==============================================================================
+bool FileListModelImpl::isInsideFolder (const juce::File& file) const
+{
+    return folder != juce::File() && file.isAChildOf (folder);
+}
+
+bool FileListModelImpl::isInScope (const juce::File& file) const
+{
+    if (folder == juce::File())
+        return false;
+
+    return recurseSubfolders ? file.isAChildOf (folder)
+                             : file.getParentDirectory() == folder;
+}
+
+bool FileListModelImpl::isSupported (const juce::File& file) const
+{
+    return showUnsupportedFiles
+        || context->formatManager.findFormatForFileExtension (file.getFileExtension()) != nullptr;
+}
+
+int FileListModelImpl::compareEntryPaths (const juce::String& a, const juce::String& b)
+{
+    if (const auto r = a.compareNatural (b, false); r != 0)
+        return r;
+
+    return a.compare (b);
+}
+
+int FileListModelImpl::findEntry (const juce::File& file) const
+{
+    const auto& path = file.getFullPathName();
+    const auto it = std::lower_bound (entries.begin(), entries.end(), path,
+                                      [] (const std::unique_ptr<ItemEntry>& e, const juce::String& p)
+                                      {
+                                          return compareEntryPaths (e->file.getFullPathName(), p) < 0;
+                                      });
+
+    if (it != entries.end() && (*it)->file.getFullPathName() == path)
+        return (int) std::distance (entries.begin(), it);
+
+    return -1;
+}
+
+bool FileListModelImpl::addFile (const juce::File& file, bool async)
+{
+    // A folder that happens to be named like an audio file, or a target that was never made, is no row.
+    if (! file.existsAsFile() || ! isInScope (file) || findEntry (file) >= 0 || ! isSupported (file))
+        return false;
+
+    const auto& path = file.getFullPathName();
+    const auto it = std::upper_bound (entries.begin(), entries.end(), path,
+                                      [] (const juce::String& p, const std::unique_ptr<ItemEntry>& e)
+                                      {
+                                          return compareEntryPaths (p, e->file.getFullPathName()) < 0;
+                                      });
+
+    auto& entry = **entries.insert (it, std::make_unique<ItemEntry> (*this, file));
+
+    if (async)
+    {
+        queueForReading (entry);
+    }
+    else
+    {
+        entry.item = readInfo (file, context->formatManager);
+        entry.loaded = true;
+    }
+
+    return true;
+}
+
+void FileListModelImpl::removeEntry (int index)
+{
+    auto& entry = *entries[(size_t) index];
+    takeOffThread (entry);
+    entries.erase (entries.begin() + index);
+}
+
+void FileListModelImpl::rereadEntry (ItemEntry& entry)
+{
+    // Off the thread first, so nothing else writes this entry while it is read here.
+    takeOffThread (entry);
+    entry.item = readInfo (entry.file, context->formatManager);
+    entry.loaded = true;
+}
+
+//==============================================================================
+FileListModel::FileItem FileListModelImpl::readInfo (const juce::File& file, juce::AudioFormatManager& formats)
+{
+    FileItem info;
+    info.path = file;
+    info.created = file.getCreationTime().toMilliseconds();
+    info.modified = file.getLastModificationTime().toMilliseconds();
+    info.size = file.getSize();
+
+    if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) })
+    {
+        const auto length = reader->sampleRate > 0.0 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+
+        info.lengthSeconds = std::isfinite (length) ? length : 0.0;
+        info.sampleRate = std::isfinite (reader->sampleRate) ? reader->sampleRate : 0.0;
+        info.bitsPerSample = (int) reader->bitsPerSample;
+        info.numChannels = (int) reader->numChannels;
+        info.usesFloatingPointData = reader->usesFloatingPointData;
+
+        juce::StringArray comments;
+
+        for (auto* key : { "ICMT", "CMNT", "COMM" })
+        {
+            const auto value = reader->metadataValues.getValue (key, {});
+
+            if (value.trim().isNotEmpty())
+                comments.add (value);
+        }
+
+        info.comment = comments.joinIntoString (", ");
+    }
+
+    return info;
+}
+
+//==============================================================================
+void FileListModelImpl::queueForReading (ItemEntry& entry)
+{
+    {
+        const juce::ScopedLock sl (pendingLock);
+        entry.queued = true;
+        pending.push_back (&entry);
+    }
+
+    feedPopulateThread();
+}
+
+void FileListModelImpl::feedPopulateThread()
+{
+    const juce::ScopedLock sl (pendingLock);
+
+    while (! pending.empty() && populateThread.getNumClients() < populateWindow)
+    {
+        auto* entry = pending.front();
+        pending.pop_front();
+        entry->queued = false;
+        populateThread.addTimeSliceClient (entry);
+    }
+}
+
+void FileListModelImpl::takeOffThread (ItemEntry& entry)
+{
+    {
+        const juce::ScopedLock sl (pendingLock);
+
+        if (entry.queued)
+        {
+            pending.erase (std::find (pending.begin(), pending.end(), &entry));
+            entry.queued = false;
+        }
+    }
+
+    // No lock of ours is held here: removing waits for the read in progress, which takes them.
+    populateThread.removeTimeSliceClient (&entry);
+
+    const juce::ScopedLock sl (loadedLock);
+    loadedItems.erase (std::remove (loadedItems.begin(), loadedItems.end(), &entry), loadedItems.end());
+}
+
+void FileListModelImpl::emptyPopulateThread()
+{
+    {
+        const juce::ScopedLock sl (pendingLock);
+
+        for (auto* entry : pending)
+            entry->queued = false;
+
+        pending.clear();
+    }
+
+    // getClient releases the thread's list lock before the removal waits for a running read.
+    while (auto* client = populateThread.getClient (0))
+        populateThread.removeTimeSliceClient (client);
+}
+
+void FileListModelImpl::itemRead (ItemEntry& entry)
+{
+    {
+        const juce::ScopedLock sl (loadedLock);
+        loadedItems.push_back (&entry);
+    }
+
+    triggerAsyncUpdate();
+    feedPopulateThread();
+}
+
+bool FileListModelImpl::isPopulating() const
+{
+    {
+        const juce::ScopedLock sl (pendingLock);
+
+        if (! pending.empty())
+            return true;
+    }
+
+    if (populateThread.getNumClients() > 0)
+        return true;
+
+    const juce::ScopedLock sl (loadedLock);
+    return ! loadedItems.empty();
+}
+
+bool FileListModelImpl::isIdle() const
+{
+    return ! isTimerRunning() && ! isUpdatePending() && ! isPopulating();
+}
+
+void FileListModelImpl::handleAsyncUpdate()
+{
+    {
+        const juce::ScopedLock sl (loadedLock);
+        handBack.swap (loadedItems);
+    }
+
+    for (auto* entry : handBack)
+    {
+        entry->item = std::move (entry->result);
+        entry->loaded = true;
+
+        const auto name = entry->item.path.getFileName();
+
+        if (passesFilter (searchWords, name))
+            insertRowSorted (makeRow ({ &entry->item }, name));
+    }
+
+    handBack.clear();
+    sendChangeMessage();
+    startTimer (100);
+}
+
+void FileListModelImpl::timerCallback()
+{
+    if (isPopulating() || isUpdatePending())
+        return;
+
+    stopTimer();
+    regroup();
+    sendChangeMessage();
+}
+
+//==============================================================================
+FileListRow FileListModelImpl::makeRow (const juce::Array<const FileItem*>& members, const juce::String& name)
+{
+    FileListRow row;
+    row.files = members;
+    row.name = name;
+
+    for (auto* item : members)
+    {
+        row.totalSize += item->size;
+        row.totalChannels += item->numChannels;
+    }
+
+    return row;
+}
+
+void FileListModelImpl::regroup()
+{
+    std::vector<FileListRow> newRows;
+    newRows.reserve (entries.size());
+
+    MultiMonoGrouper grouper (handleMultiMono, [&] (const MultiMonoGrouper::Items& members, const juce::String& name)
+    {
+        if (passesFilter (searchWords, name))
+            newRows.push_back (makeRow (members, name));
+    });
+
+    // Entries still being read stay out; they arrive as rows of their own when handed back.
+    for (auto& entry : entries)
+        if (entry->loaded)
+            grouper.groupMultiMonoStep (entry->item);
+
+    grouper.flushMultiMonoGroup();
+
+    std::stable_sort (newRows.begin(), newRows.end(), [this] (const FileListRow& a, const FileListRow& b)
+    {
+        return compareItems (sortOrder, a, b) < 0;
+    });
+
+    rows.assign (std::move (newRows));
+}
+
+int FileListModelImpl::compareItems (const FileListSortOrder& order, const FileListRow& a, const FileListRow& b)
+{
+    const auto& x = a.first();
+    const auto& y = b.first();
+    int r = 0;
+
+    switch (order.columnId)
+    {
+        case 1:  r = sign (a.name.compareNatural (b.name, false)); break;
+        case 3:  r = compareValues (x.lengthSeconds, y.lengthSeconds); break;
+        case 4:  r = compareValues (x.sampleRate, y.sampleRate); break;
+        case 5:  r = compareValues (x.bitsPerSample - (x.usesFloatingPointData ? 1 : 0),
+                                    y.bitsPerSample - (y.usesFloatingPointData ? 1 : 0)); break;
+        case 6:  r = compareValues (a.totalChannels, b.totalChannels); break;
+        case 7:  r = sign (x.comment.compareNatural (y.comment, false)); break;
+        case 8:  r = compareValues (x.created, y.created); break;
+        case 9:  r = compareValues (x.modified, y.modified); break;
+        case 10: r = compareValues (a.totalSize, b.totalSize); break;
+        default: break;
+    }
+
+    return order.forwards ? r : -r;
+}
+
+void FileListModelImpl::insertRowSorted (FileListRow&& row)
+{
+    int first = 0;
+    int last = rows.size();
+
+    while (first < last)
+    {
+        if (compareItems (sortOrder, row, *rows.get (first)) == 0)
+        {
+            rows.insert (first + 1, std::move (row));
+            return;
+        }
+
+        const auto halfway = (first + last) / 2;
+
+        if (halfway == first)
+        {
+            rows.insert (compareItems (sortOrder, row, *rows.get (halfway)) >= 0 ? first + 1 : first, std::move (row));
+            return;
+        }
+
+        if (compareItems (sortOrder, row, *rows.get (halfway)) >= 0)
+            first = halfway;
+        else
+            last = halfway;
+    }
+
+    rows.insert (first, std::move (row));
+}
+
+void FileListModelImpl::setSortOrder (FileListSortOrder order)
+{
+    sortOrder = order;
+    context->settings.setValue (sortOrderKey, order.toString());
+
+    if (rows.size() >= 2)
+    {
+        auto all = rows.takeAll();
+        std::stable_sort (all.begin(), all.end(), [this] (const FileListRow& a, const FileListRow& b)
+        {
+            return compareItems (sortOrder, a, b) < 0;
+        });
+        rows.assign (std::move (all));
+    }
+
+    sendChangeMessage();
+}
+
+//==============================================================================
+juce::StringArray FileListModelImpl::splitSearchWords (const juce::String& text)
+{
+    juce::StringArray words;
+    words.addTokens (text, " ", {});
+    words.removeEmptyStrings();
+    return words;
+}
+
+bool FileListModelImpl::passesFilter (const juce::StringArray& words, const juce::String& name)
+{
+    for (const auto& word : words)
+        if (! name.containsIgnoreCase (word))
+            return false;
+
+    return true;
+}
+
+void FileListModelImpl::setFilterText (const juce::String& text)
+{
+    if (text != filterText)
+    {
+        filterText = text;
+
+        if (text.isNotEmpty())
+        {
+            for (int i = filterHistory.size(); --i >= 0;)
+                if (filterHistory[i].equalsIgnoreCase (text))
+                    filterHistory.remove (i);
+
+            filterHistory.insert (0, text);
+
+            while (filterHistory.size() > maxFilterHistory)
+                filterHistory.remove (filterHistory.size() - 1);
+        }
+    }
+
+    writeFilterHistory();
+    searchWords = splitSearchWords (filterText);
+    regroup();
+    sendChangeMessage();
+}
+
+void FileListModelImpl::writeFilterHistory()
+{
+    context->settings.setValue (filterHistoryKey, filterText + "\n" + filterHistory.joinIntoString ("\n"));
+}
+
+//==============================================================================
+FileListModel::RenamePtr FileListModelImpl::prepareRename (const juce::SparseSet<int>& selectedRows, const juce::String& prefix,
+                                                           const juce::String& target, const juce::String& changeTo)
+{
+    auto plan = std::make_shared<RenameItemsContext>();
+    auto& flags = plan->flags;
+    const auto refused = RenameItemsContext::emptyName | RenameItemsContext::illegalCharacters;
+
+    for (int r = 0; r < selectedRows.getNumRanges(); ++r)
+    {
+        const auto range = selectedRows.getRange (r);
+
+        for (auto index = juce::jmax (0, range.getStart()); index < range.getEnd(); ++index)
+        {
+            const auto* row = rows.get (index);
+
+            if (row == nullptr)
+                break;
+
+            const auto isSet = row->files.size() >= 2;
+
+            for (auto* member : row->files)
+            {
+                const auto& oldFile = member->path;
+                const auto parent = oldFile.getParentDirectory();
+                const auto extension = oldFile.getFileExtension();
+                juce::String base, channel, newName;
+
+                if (isSet && parseMultiMonoFileName (oldFile.getFileName(), &base, &channel))
+                    newName = prefix + makeMultiMonoBase (replaceFirst (base, target, changeTo)) + channel;
+                else
+                    newName = prefix + replaceFirst (oldFile.getFileNameWithoutExtension(), target, changeTo);
+
+                if (newName.isEmpty())
+                {
+                    flags |= RenameItemsContext::emptyName;
+                    break;
+                }
+
+                if (containsIllegalFileNameCharacters (newName))
+                {
+                    flags |= RenameItemsContext::illegalCharacters;
+                    break;
+                }
+
+                const auto newFile = parent.getChildFile (newName + extension);
+
+                // A change of letter case alone renames nothing.
+                if (newFile.getFullPathName().equalsIgnoreCase (oldFile.getFullPathName()))
+                    continue;
+
+                if (newFile.exists())
+                    flags |= RenameItemsContext::targetExists;
+
+                if ((flags & refused) != 0)
+                    break;
+
+                plan->planned.add ({ oldFile, newFile });
+            }
+        }
+    }
+
+    // Two files planned to get one name: the second move would destroy the first.
+    juce::StringArray targets;
+
+    for (const auto& pair : plan->planned)
+        targets.add (pair.second.getFullPathName());
+
+    targets.sort (false);
+
+    for (int i = 1; i < targets.size(); ++i)
+        if (targets[i] == targets[i - 1])
+            flags |= RenameItemsContext::targetExists;
+
+    return plan;
+}
+
+bool FileListModelImpl::commitRename (RenamePtr plan)
+{
+    if (plan == nullptr
+        || (plan->flags & (RenameItemsContext::emptyName | RenameItemsContext::illegalCharacters)) != 0)
+        return false;
+
+    for (const auto& pair : plan->planned)
+        if (moveWithoutOverwriting (pair.first, pair.second))
+            plan->done.add (pair);
+
+    context->notificationCenter.notifyFilesMoved (plan->done);
+
+    // Set after the notice, whose reaction drops the previous undo.
+    renameUndo = std::move (plan);
+    return true;
+}
+
+bool FileListModelImpl::undoRename()
+{
+    if (renameUndo == nullptr)
+        return false;
+
+    const auto undo = std::move (renameUndo);
+    renameUndo.reset();
+
+    juce::Array<AppNotificationCenter::FilePair> movedBack;
+
+    for (const auto& pair : undo->done)
+        if (moveWithoutOverwriting (pair.second, pair.first))
+            movedBack.add ({ pair.second, pair.first });
+
+    context->notificationCenter.notifyFilesMoved (movedBack);
+    return true;
+}
+
+//==============================================================================
+bool FileListModelImpl::deleteItems (const juce::SparseSet<int>& selectedRows, bool toTrash)
+{
+    juce::Array<juce::File> files;
+
+    for (int r = selectedRows.getNumRanges(); --r >= 0;)
+    {
+        const auto range = selectedRows.getRange (r);
+
+        for (auto index = range.getEnd(); --index >= juce::jmax (0, range.getStart());)
+            if (const auto* row = rows.get (index))
+                for (auto* member : row->files)
+                    files.add (member->path);
+    }
+
+    for (const auto& file : files)
+    {
+        if (toTrash)
+            file.moveToTrash();
+        else
+            file.deleteFile();
+    }
+
+    context->notificationCenter.notifyFilesDeleted (files);
+    return true;
+}
+
+//==============================================================================
+void FileListModelImpl::filesCreated (const juce::Array<juce::File>& files)
+{
+    if (files.size() >= bulkNoticeSize)
+    {
+        refresh();
+        sendChangeMessage();
+        return;
+    }
+
+    bool added = false;
+
+    for (const auto& file : files)
+        if (isInsideFolder (file))
+            added = addFile (file, false) || added;
+
+    if (added)
+    {
+        regroup();
+        sendChangeMessage();
+    }
+}
+
+void FileListModelImpl::filesDeleted (const juce::Array<juce::File>& files)
+{
+    if (files.size() >= bulkNoticeSize)
+    {
+        refresh();
+        sendChangeMessage();
+        return;
+    }
+
+    bool removed = false;
+
+    for (const auto& file : files)
+    {
+        if (isInsideFolder (file) && isInScope (file))
+        {
+            if (const auto index = findEntry (file); index >= 0)
+            {
+                removeEntry (index);
+                removed = true;
+            }
+        }
+    }
+
+    if (removed)
+    {
+        regroup();
+        sendChangeMessage();
+    }
+
+    renameUndo.reset();
+}
+
+void FileListModelImpl::filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves)
+{
+    if (moves.size() >= bulkNoticeSize)
+    {
+        refresh();
+        sendChangeMessage();
+        return;
+    }
+
+    bool changed = false;
+
+    for (const auto& [oldFile, newFile] : moves)
+    {
+        if (isInsideFolder (oldFile) && isInScope (oldFile))
+        {
+            if (const auto index = findEntry (oldFile); index >= 0)
+            {
+                removeEntry (index);
+                changed = true;
+            }
+        }
+
+        if (isInsideFolder (newFile))
+            changed = addFile (newFile, false) || changed;
+    }
+
+    if (changed)
+    {
+        regroup();
+        sendChangeMessage();
+    }
+
+    renameUndo.reset();
+}
+
+void FileListModelImpl::filesChanged (const juce::Array<juce::File>& files)
+{
+    if (files.size() >= bulkNoticeSize)
+    {
+        refresh();
+        sendChangeMessage();
+        return;
+    }
+
+    bool changed = false;
+
+    for (const auto& file : files)
+    {
+        if (isInsideFolder (file) && isInScope (file))
+        {
+            if (const auto index = findEntry (file); index >= 0)
+            {
+                rereadEntry (*entries[(size_t) index]);
+                changed = true;
+            }
+        }
+    }
+
+    if (changed)
+    {
+        regroup();
+        sendChangeMessage();
+    }
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "library/FileListModel.h"
+#include "library/FileListRowList.h"
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+/** The file list model: lists a folder, reads each file's information once on the "FilePopulate"
+    thread, shows files as rows as they are read, and regroups them into multi-mono sets once all
+    are read. */
+class FileListModelImpl : public FileListModel,
+                          public juce::AsyncUpdater,
+                          public juce::Timer,
+                          public AppNotificationCenter::NotificationListener
+{
+public:
+    explicit FileListModelImpl (AppContext* context);
+    ~FileListModelImpl() override;
+
+    bool getShowUnsupportedFiles() const override { return showUnsupportedFiles; }
+    void setShowUnsupportedFiles (bool show) override;
+    bool getRecurseSubfolders() const override { return recurseSubfolders; }
+    void setRecurseSubfolders (bool recurse) override;
+    bool getHandleMultiMono() const override { return handleMultiMono; }
+    void setHandleMultiMono (bool handle) override;
+    juce::File getFolder() const override { return folder; }
+    void setFolder (const juce::File& folder) override;
+    void refresh() override;
+    int getNumItems() const override { return rows.size(); }
+    const FileListRow* getItem (int index) const override { return rows.get (index); }
+    int getNumFiles() const override { return (int) entries.size(); }
+    FileListSortOrder getSortOrder() const override { return sortOrder; }
+    void setSortOrder (FileListSortOrder order) override;
+    juce::String getFilterText() const override { return filterText; }
+    void setFilterText (const juce::String& text) override;
+    const juce::StringArray& getFilterHistory() const override { return filterHistory; }
+    RenamePtr prepareRename (const juce::SparseSet<int>& rows, const juce::String& prefix,
+                             const juce::String& target, const juce::String& changeTo) override;
+    bool commitRename (RenamePtr context) override;
+    bool canUndoRename() const override { return renameUndo != nullptr; }
+    bool undoRename() override;
+    bool deleteItems (const juce::SparseSet<int>& rows, bool toTrash) override;
+
+    /** True once every listed file has been read and the rows have been regrouped. */
+    bool isIdle() const;
+
+    /** Reads one file's information; safe on any thread. */
+    static FileItem readInfo (const juce::File& file, juce::AudioFormatManager& formats);
+
+    /** The row order: negative when a comes first, positive when b does, 0 when equal. */
+    static int compareItems (const FileListSortOrder& order, const FileListRow& a, const FileListRow& b);
+
+    /** The order of entries: natural and ignoring case (grouping relies on it), ties broken by
+        the exact path, so two different paths are never taken for one. */
+    static int compareEntryPaths (const juce::String& a, const juce::String& b);
+
+    /** The filter text split at single spaces, without empty words. */
+    static juce::StringArray splitSearchWords (const juce::String& text);
+    static bool passesFilter (const juce::StringArray& words, const juce::String& name);
+
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    void filesCreated (const juce::Array<juce::File>& files) override;
+    void filesDeleted (const juce::Array<juce::File>& files) override;
+    void filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves) override;
+    void filesChanged (const juce::Array<juce::File>& files) override;
+
+private:
+    class ItemEntry;
+
+    bool addFile (const juce::File& file, bool async);
+    bool isInScope (const juce::File& file) const;
+    bool isInsideFolder (const juce::File& file) const;
+    bool isSupported (const juce::File& file) const;
+    int findEntry (const juce::File& file) const;
+    void removeEntry (int index);
+    void rereadEntry (ItemEntry& entry);
+
+    void queueForReading (ItemEntry& entry);
+    void feedPopulateThread();
+    void takeOffThread (ItemEntry& entry);
+    void emptyPopulateThread();
+    void itemRead (ItemEntry& entry);
+    bool isPopulating() const;
+
+    void regroup();
+    void insertRowSorted (FileListRow&& row);
+    static FileListRow makeRow (const juce::Array<const FileItem*>& members, const juce::String& name);
+    void writeFilterHistory();
+
+    AppContext* const context;
+    juce::File folder;
+    FileListSortOrder sortOrder;
+    juce::StringArray filterHistory;
+    juce::String filterText;
+    juce::StringArray searchWords;
+    std::vector<std::unique_ptr<ItemEntry>> entries;
+    juce::TimeSliceThread populateThread { "FilePopulate" };
+
+    // Entries waiting for room on the thread, which holds only a few clients at a time: its
+    // scheduler and its client removal walk the whole client list.
+    juce::CriticalSection pendingLock;
+    std::deque<ItemEntry*> pending;
+
+    juce::CriticalSection loadedLock;
+    std::vector<ItemEntry*> loadedItems;
+    std::vector<ItemEntry*> handBack;   // message thread: loadedItems taken over under the lock
+
+    FileListRowList rows;
+    RenamePtr renameUndo;
+    bool showUnsupportedFiles = false;
+    bool recurseSubfolders = false;
+    bool handleMultiMono = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileListModelImpl)
+};

@@ -1,0 +1,237 @@
+#include "library/FileListTestSupport.h"
+
+using namespace filelist_test;
+
+namespace
+{
+using Flags = FileListModel::RenameItemsContext;
+
+class RenameFixture : public ModelFixture
+{
+public:
+    RenameFixture()
+    {
+        WavSpec mono, stereo;
+        stereo.channels = 2;
+
+        writeWav (dir().getChildFile ("Take_TR01.wav"), mono);
+        writeWav (dir().getChildFile ("Take_TR02.wav"), mono);
+
+        for (auto name : { "a.wav", "x.wav", "y.wav", "exists.wav", "ab.wav", "ba.wav" })
+            writeWav (dir().getChildFile (name), stereo);
+
+        listAndWait (dir());
+    }
+
+    const juce::File& dir() const { return files.getFolder(); }
+
+    juce::SparseSet<int> select (const juce::StringArray& names) const
+    {
+        juce::SparseSet<int> set;
+
+        for (const auto& name : names)
+        {
+            const auto index = rowIndex (name);
+            EXPECT_GE (index, 0) << name;
+            set.addRange ({ index, index + 1 });
+        }
+
+        return set;
+    }
+
+    /** The planned moves as "old>new" file names. */
+    static juce::StringArray describe (const juce::Array<AppNotificationCenter::FilePair>& pairs)
+    {
+        juce::StringArray out;
+
+        for (const auto& [from, to] : pairs)
+            out.add (from.getFileName() + ">" + to.getFileName());
+
+        return out;
+    }
+};
+} // namespace
+
+TEST (FileListRename, PlansAndTheirFlags)
+{
+    RenameFixture fx;
+    auto& model = *fx.model;
+    ASSERT_EQ (fx.rowNames().size(), 7);
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray rows;
+        const char* prefix;
+        const char* target;
+        const char* changeTo;
+        int flags;
+        juce::StringArray planned;
+    };
+
+    const std::vector<Case> cases {
+        { "a set keeps its suffix and digits", { "Take_TR.wav" }, "A", "Take", "Shot", 0,
+          { "Take_TR01.wav>AShot_TR01.wav", "Take_TR02.wav>AShot_TR02.wav" } },
+        { "a set whose base loses its suffix gets an underscore", { "Take_TR.wav" }, "", "_TR", "", 0,
+          { "Take_TR01.wav>Take_01.wav", "Take_TR02.wav>Take_02.wav" } },
+        { "an empty name", { "a.wav" }, "", "a", "", Flags::emptyName, {} },
+        { "an illegal character", { "a.wav" }, "", "a", "b:c", Flags::illegalCharacters, {} },
+        { "a slash is illegal too", { "a.wav" }, "../", "", "", Flags::illegalCharacters, {} },
+        { "letter case alone renames nothing", { "x.wav" }, "", "x", "X", 0, {} },
+        { "an existing target is planned and flagged", { "y.wav" }, "", "y", "exists", Flags::targetExists, { "y.wav>exists.wav" } },
+        { "two files planned to one name are flagged", { "ab.wav", "ba.wav" }, "", "a", "", Flags::targetExists,
+          { "ab.wav>b.wav", "ba.wav>b.wav" } },
+        { "an empty target inserts at the start", { "a.wav", "x.wav" }, "", "", "new ", 0, { "a.wav>new a.wav", "x.wav>new x.wav" } },
+        { "text without the target stays, the prefix is added", { "a.wav", "x.wav" }, "p-", "x", "z", 0, { "a.wav>p-a.wav", "x.wav>p-z.wav" } },
+        { "the first occurrence only", { "ab.wav" }, "", "b", "bb", 0, { "ab.wav>abb.wav" } },
+        { "a refused row stops the planning of later rows", { "a.wav", "ab.wav" }, "", "a", "", Flags::emptyName, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto plan = model.prepareRename (fx.select (c.rows), c.prefix, c.target, c.changeTo);
+        ASSERT_NE (plan, nullptr);
+        EXPECT_EQ (plan->flags, c.flags) << c.what;
+        EXPECT_TEXTS (RenameFixture::describe (plan->planned), c.planned) << c.what;
+        EXPECT_TRUE (plan->done.isEmpty());
+    }
+
+    // Planning changes nothing on disk; rows past the end are skipped.
+    juce::SparseSet<int> beyond;
+    beyond.addRange ({ 100, 200 });
+    EXPECT_TRUE (model.prepareRename (beyond, "p", "", "")->planned.isEmpty());
+    EXPECT_EQ (fx.model->getNumFiles(), 8);
+    EXPECT_TRUE (fx.dir().getChildFile ("Take_TR01.wav").existsAsFile());
+}
+
+TEST (FileListRename, CommitThenUndoOnDisk)
+{
+    RenameFixture fx;
+    auto& model = *fx.model;
+    NoticeRecorder recorder;
+    fx.context->notificationCenter.addListener (&recorder);
+
+    const auto plan = model.prepareRename (fx.select ({ "Take_TR.wav", "a.wav" }), "A", "Take", "Shot");
+    ASSERT_EQ (plan->flags, 0);
+    EXPECT_FALSE (model.canUndoRename());
+    EXPECT_TRUE (model.commitRename (plan));
+    EXPECT_TRUE (model.canUndoRename());
+
+    for (auto name : { "AShot_TR01.wav", "AShot_TR02.wav", "Aa.wav" })
+        EXPECT_TRUE (fx.dir().getChildFile (name).existsAsFile()) << name;
+
+    for (auto name : { "Take_TR01.wav", "Take_TR02.wav", "a.wav" })
+        EXPECT_FALSE (fx.dir().getChildFile (name).exists()) << name;
+
+    ASSERT_EQ (recorder.notices.size(), 1u);
+    EXPECT_EQ (recorder.notices[0].kind, "moved");
+    // Rows in name order: a.wav, then the set.
+    const juce::StringArray forward { "a.wav>Aa.wav", "Take_TR01.wav>AShot_TR01.wav", "Take_TR02.wav>AShot_TR02.wav" };
+    EXPECT_TEXTS (RenameFixture::describe (recorder.notices[0].moves), forward);
+    EXPECT_TEXTS (RenameFixture::describe (plan->done), forward);
+
+    // The model followed its own notice.
+    ASSERT_TRUE (fx.waitIdle());
+    EXPECT_GE (fx.rowIndex ("AShot_TR.wav"), 0);
+    EXPECT_EQ (fx.row ("AShot_TR.wav")->files.size(), 2);
+    EXPECT_GE (fx.rowIndex ("Aa.wav"), 0);
+    EXPECT_LT (fx.rowIndex ("Take_TR.wav"), 0);
+
+    EXPECT_TRUE (model.undoRename());
+    EXPECT_FALSE (model.canUndoRename());
+
+    for (auto name : { "Take_TR01.wav", "Take_TR02.wav", "a.wav" })
+        EXPECT_TRUE (fx.dir().getChildFile (name).existsAsFile()) << name;
+
+    ASSERT_EQ (recorder.notices.size(), 2u);
+    EXPECT_TEXTS (RenameFixture::describe (recorder.notices[1].moves),
+               juce::StringArray ({ "Aa.wav>a.wav", "AShot_TR01.wav>Take_TR01.wav", "AShot_TR02.wav>Take_TR02.wav" }));
+    EXPECT_GE (fx.rowIndex ("Take_TR.wav"), 0);
+    EXPECT_FALSE (model.undoRename());
+    fx.context->notificationCenter.removeListener (&recorder);
+}
+
+TEST (FileListRename, NothingIsEverOverwritten)
+{
+    RenameFixture fx;
+    auto& model = *fx.model;
+
+    const auto contentOf = [&] (const char* name) { juce::MemoryBlock data; fx.dir().getChildFile (name).loadFileAsData (data); return data; };
+    const auto exists = contentOf ("exists.wav");
+    const auto y = contentOf ("y.wav");
+
+    // A plan refused for its names is not committed.
+    auto refused = model.prepareRename (fx.select ({ "a.wav" }), "", "a", "");
+    EXPECT_FALSE (model.commitRename (refused));
+    EXPECT_TRUE (fx.dir().getChildFile ("a.wav").existsAsFile());
+    EXPECT_FALSE (model.canUndoRename());
+
+    // Committed anyway, a plan onto an existing file leaves both files alone.
+    auto onto = model.prepareRename (fx.select ({ "y.wav" }), "", "y", "exists");
+    ASSERT_EQ (onto->flags, Flags::targetExists);
+    EXPECT_TRUE (model.commitRename (onto));
+    EXPECT_TRUE (onto->done.isEmpty());
+    EXPECT_EQ (contentOf ("exists.wav"), exists);
+    EXPECT_EQ (contentOf ("y.wav"), y);
+
+    // Two files onto one name: the second move is refused, both recordings survive.
+    const auto ab = contentOf ("ab.wav");
+    const auto ba = contentOf ("ba.wav");
+    fx.dir().getChildFile ("ba.wav").appendText ("different");
+    const auto ba2 = contentOf ("ba.wav");
+    ASSERT_NE (ba2, ba);
+    auto same = model.prepareRename (fx.select ({ "ab.wav", "ba.wav" }), "", "a", "");
+    EXPECT_TRUE (model.commitRename (same));
+    EXPECT_EQ (same->done.size(), 1);
+    EXPECT_EQ (contentOf ("b.wav"), ab);
+    EXPECT_EQ (contentOf ("ba.wav"), ba2);
+
+    // A file made at the old name after the rename is not overwritten by the undo.
+    auto plan = model.prepareRename (fx.select ({ "x.wav", "a.wav" }), "", "", "r-");
+    ASSERT_EQ (plan->flags, 0);
+    EXPECT_TRUE (model.commitRename (plan));
+    ASSERT_TRUE (fx.dir().getChildFile ("r-x.wav").existsAsFile());
+    fx.dir().getChildFile ("x.wav").replaceWithText ("a new recording");
+
+    NoticeRecorder recorder;
+    fx.context->notificationCenter.addListener (&recorder);
+    EXPECT_TRUE (model.undoRename());
+    fx.context->notificationCenter.removeListener (&recorder);
+
+    EXPECT_EQ (fx.dir().getChildFile ("x.wav").loadFileAsString(), "a new recording");
+    EXPECT_TRUE (fx.dir().getChildFile ("r-x.wav").existsAsFile());
+    EXPECT_TRUE (fx.dir().getChildFile ("a.wav").existsAsFile());
+    EXPECT_FALSE (fx.dir().getChildFile ("r-a.wav").exists());
+    ASSERT_EQ (recorder.notices.size(), 1u);
+    EXPECT_TEXTS (RenameFixture::describe (recorder.notices[0].moves), juce::StringArray ({ "r-a.wav>a.wav" }));
+}
+
+TEST (FileListRename, UndoSurvivesOnlyWhatThePartsSay)
+{
+    RenameFixture fx;
+    auto& model = *fx.model;
+
+    const auto commitOne = [&]
+    {
+        auto plan = model.prepareRename (fx.select ({ fx.rowNames()[0] }), "u", "", "");
+        ASSERT_EQ (plan->flags, 0);
+        ASSERT_TRUE (model.commitRename (plan));
+        ASSERT_TRUE (model.canUndoRename());
+    };
+
+    commitOne();
+    model.refresh();
+    EXPECT_TRUE (model.canUndoRename()) << "the same folder again keeps the undo";
+    ASSERT_TRUE (fx.waitIdle());
+
+    fx.context->notificationCenter.notifyFilesDeleted ({ fx.files["elsewhere/z.wav"] });
+    EXPECT_FALSE (model.canUndoRename()) << "a deletion notice drops it";
+
+    commitOne();
+    fx.context->notificationCenter.notifyFilesMoved ({ AppNotificationCenter::FilePair { fx.files["elsewhere/1.wav"], fx.files["elsewhere/2.wav"] } });
+    EXPECT_FALSE (model.canUndoRename()) << "a move notice drops it";
+
+    commitOne();
+    model.setFolder (fx.files["other"]);
+    EXPECT_FALSE (model.canUndoRename()) << "another folder drops it";
+}

@@ -1,0 +1,267 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "library/FileListModelImpl.h"
+#include "support/TestSupport.h"
+
+#include <memory>
+#include <vector>
+
+namespace filelist_test
+{
+struct WavSpec
+{
+    int channels = 1;
+    double sampleRate = 48000.0;
+    int frames = 480;
+    int bits = 16;
+    bool isFloat = false;
+    juce::StringPairArray info;   // RIFF INFO values by id ("ICMT", "CMNT", ...)
+};
+
+/** The bytes of a plain PCM or float WAV file, written by hand so that no reader of ours is involved. */
+juce::MemoryBlock makeWav (const WavSpec& spec);
+
+/** Writes a WAV file; returns the file. */
+juce::File writeWav (const juce::File& file, const WavSpec& spec = {});
+
+/** Writes a FLAC file through the framework's FLAC format. */
+juce::File writeFlac (const juce::File& file, int channels, double sampleRate, int frames);
+
+/** Registers the program's formats, and the framework's WAV format while ours is not there. */
+void registerTestFormats (juce::AudioFormatManager& formats);
+
+/** Every notice the hub posts, in order. */
+struct NoticeRecorder : AppNotificationCenter::NotificationListener
+{
+    struct Notice
+    {
+        juce::String kind;
+        juce::Array<juce::File> files;
+        juce::Array<AppNotificationCenter::FilePair> moves;
+    };
+
+    void filesCreated (const juce::Array<juce::File>& f) override { notices.push_back ({ "created", f, {} }); }
+    void filesDeleted (const juce::Array<juce::File>& f) override { notices.push_back ({ "deleted", f, {} }); }
+    void filesMoved (const juce::Array<AppNotificationCenter::FilePair>& m) override { notices.push_back ({ "moved", {}, m }); }
+    void filesChanged (const juce::Array<juce::File>& f) override { notices.push_back ({ "changed", f, {} }); }
+
+    std::vector<Notice> notices;
+};
+
+/** A new folder with a unique name, deleted with its contents at the end. (Names picked by
+    "first free name" collide between test processes that run at once.) */
+class UniqueFolder
+{
+public:
+    UniqueFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("wavorium-filelist-" + juce::Uuid().toString()))
+    {
+        folder.createDirectory();
+    }
+
+    ~UniqueFolder() { folder.deleteRecursively(); }
+
+    const juce::File& getFolder() const noexcept { return folder; }
+    juce::File operator[] (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+
+private:
+    juce::File folder;
+    JUCE_DECLARE_NON_COPYABLE (UniqueFolder)
+};
+
+/** A settings file and services of their own, and a model on them. */
+class ModelFixture
+{
+public:
+    ModelFixture();
+    ~ModelFixture();
+
+    /** Makes the model (again), reading the settings as start-up does. */
+    FileListModelImpl& makeModel();
+    void destroyModel() { model.reset(); }
+
+    /** Lists the folder and waits until every file is read and the rows are regrouped. */
+    void listAndWait (const juce::File& folder);
+    bool waitIdle (int timeoutMs = 20000);
+
+    /** Row names in display order. */
+    juce::StringArray rowNames() const;
+    int rowIndex (const juce::String& name) const;
+    const FileListRow* row (const juce::String& name) const;
+
+    UniqueFolder settingsFolder;
+    UniqueFolder files;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<FileListModelImpl> model;
+};
+} // namespace filelist_test
+
+
+namespace filelist_test
+{
+namespace detail
+{
+inline void writeChunk (juce::MemoryOutputStream& out, const char* id, const juce::MemoryBlock& data)
+{
+    out.write (id, 4);
+    out.writeInt ((int) data.getSize());
+    out.write (data.getData(), data.getSize());
+
+    if (data.getSize() % 2 != 0)
+        out.writeByte (0);
+}
+} // namespace detail
+
+inline juce::MemoryBlock makeWav (const WavSpec& spec)
+{
+    const auto bytesPerSample = spec.bits / 8;
+    const auto blockAlign = spec.channels * bytesPerSample;
+
+    juce::MemoryOutputStream fmt;
+    fmt.writeShort ((short) (spec.isFloat ? 3 : 1));
+    fmt.writeShort ((short) spec.channels);
+    fmt.writeInt ((int) spec.sampleRate);
+    fmt.writeInt ((int) spec.sampleRate * blockAlign);
+    fmt.writeShort ((short) blockAlign);
+    fmt.writeShort ((short) spec.bits);
+
+    juce::MemoryOutputStream list;
+
+    if (spec.info.size() > 0)
+    {
+        list.write ("INFO", 4);
+
+        for (int i = 0; i < spec.info.size(); ++i)
+        {
+            const auto& value = spec.info.getAllValues()[i];
+            // The size counts the pad byte, as writers of INFO lists do.
+            juce::MemoryBlock text (value.toRawUTF8(), value.getNumBytesAsUTF8() + 1);
+
+            if (text.getSize() % 2 != 0)
+                text.append ("", 1);
+
+            detail::writeChunk (list, spec.info.getAllKeys()[i].toRawUTF8(), text);
+        }
+    }
+
+    juce::MemoryBlock data ((size_t) (spec.frames * blockAlign), true);
+
+    // A little signal, so the files are not all silence.
+    if (spec.bits == 16 && ! spec.isFloat)
+        for (int i = 0; i < spec.frames * spec.channels; ++i)
+            static_cast<juce::int16*> (data.getData())[i] = (juce::int16) ((i * 37) % 2000 - 1000);
+
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    detail::writeChunk (body, "fmt ", fmt.getMemoryBlock());
+
+    if (list.getDataSize() > 0)
+        detail::writeChunk (body, "LIST", list.getMemoryBlock());
+
+    detail::writeChunk (body, "data", data);
+
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) body.getDataSize());
+    out << body.getMemoryBlock();
+    return out.getMemoryBlock();
+}
+
+inline juce::File writeWav (const juce::File& file, const WavSpec& spec)
+{
+    file.getParentDirectory().createDirectory();
+    const auto bytes = makeWav (spec);
+    EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize())) << file.getFullPathName();
+    return file;
+}
+
+inline juce::File writeFlac (const juce::File& file, int channels, double sampleRate, int frames)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+
+    juce::FlacAudioFormat flac;
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, 16, {}, 0));
+    EXPECT_NE (writer, nullptr);
+
+    if (writer != nullptr)
+    {
+        stream.release();
+        juce::AudioBuffer<float> buffer (channels, frames);
+        buffer.clear();
+        writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    }
+
+    return file;
+}
+
+inline void registerTestFormats (juce::AudioFormatManager& formats)
+{
+    AppContext::registerAudioFormats (formats);
+
+    if (formats.findFormatForFileExtension (".wav") == nullptr)
+        formats.registerFormat (new juce::WavAudioFormat(), false);
+}
+
+//==============================================================================
+inline ModelFixture::ModelFixture()
+{
+    auto options = AppContext::makeSettingsOptions();
+    context = std::make_unique<AppContext> (settingsFolder["settings.xml"], options, 16);
+    registerTestFormats (context->formatManager);
+}
+
+inline ModelFixture::~ModelFixture()
+{
+    model.reset();
+    context.reset();
+}
+
+inline FileListModelImpl& ModelFixture::makeModel()
+{
+    model.reset();
+    model = std::make_unique<FileListModelImpl> (context.get());
+    return *model;
+}
+
+inline bool ModelFixture::waitIdle (int timeoutMs)
+{
+    return testing_support::pumpUntil ([this] { return model->isIdle(); }, timeoutMs);
+}
+
+inline void ModelFixture::listAndWait (const juce::File& folder)
+{
+    if (model == nullptr)
+        makeModel();
+
+    model->setFolder (folder);
+    EXPECT_TRUE (waitIdle());
+}
+
+inline juce::StringArray ModelFixture::rowNames() const
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < model->getNumItems(); ++i)
+        names.add (model->getItem (i)->name);
+
+    return names;
+}
+
+inline int ModelFixture::rowIndex (const juce::String& name) const
+{
+    return rowNames().indexOf (name, false);
+}
+
+inline const FileListRow* ModelFixture::row (const juce::String& name) const
+{
+    return model->getItem (rowIndex (name));
+}
+} // namespace filelist_test
+
+/** Compares two lists of texts and shows both on failure. */
+#define EXPECT_TEXTS(a, b) EXPECT_EQ (juce::StringArray (a).joinIntoString (" | "), juce::StringArray (b).joinIntoString (" | "))
+#define ASSERT_TEXTS(a, b) ASSERT_EQ (juce::StringArray (a).joinIntoString (" | "), juce::StringArray (b).joinIntoString (" | "))
