@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <sys/stat.h>
+#endif
+
 namespace
 {
 // Files handed to the thread at once; the rest wait in the model's own queue.
@@ -37,6 +41,25 @@ juce::String replaceFirst (const juce::String& text, const juce::String& target,
 
     const auto index = text.indexOf (target);
     return index < 0 ? text : text.replaceSection (index, target.length(), changeTo);
+}
+
+/** Times and size as the framework's file calls give them, from one status call instead of three. */
+void readAttributes (const juce::File& file, FileListModel::FileItem& info)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    struct stat status;
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &status) == 0)
+    {
+        info.created = (juce::int64) status.st_ctime * 1000;
+        info.modified = (juce::int64) status.st_mtime * 1000;
+        info.size = (juce::int64) status.st_size;
+    }
+   #else
+    info.created = file.getCreationTime().toMilliseconds();
+    info.modified = file.getLastModificationTime().toMilliseconds();
+    info.size = file.getSize();
+   #endif
 }
 
 /** Moves a file only when the target does not exist, checked right before the move. */
@@ -171,8 +194,19 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
     {
         // Collected, sorted once and then made into entries: inserting one by one into a sorted
         // list would move the whole list for every file.
-        std::vector<juce::File> found;
+        // Every path starts with the folder's path and a separator. Comparing from that separator
+        // on orders exactly as the full paths do (the shared part compares equal and ends in a
+        // separator, which is neither a digit nor a space), at a fraction of the cost.
+        struct Found
+        {
+            juce::String key;
+            juce::File file;
+        };
+
+        std::vector<Found> found;
         const auto what = juce::File::findFiles | juce::File::ignoreHiddenFiles;
+        const auto& folderPath = folder.getFullPathName();
+        const auto keyStart = folderPath.length() - (folderPath.endsWithChar (juce::File::getSeparatorChar()) ? 1 : 0);
 
         for (const auto& entry : juce::RangedDirectoryIterator (folder, recurseSubfolders, "*", what,
                                                                 juce::File::FollowSymlinks::noCycles))
@@ -180,19 +214,19 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
             const auto& file = entry.getFile();
 
             if (isSupported (file))
-                found.push_back (file);
+                found.push_back ({ file.getFullPathName().substring (keyStart), file });
         }
 
-        std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b)
+        std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b)
         {
-            return compareEntryPaths (a.getFullPathName(), b.getFullPathName()) < 0;
+            return compareEntryPaths (a.key, b.key) < 0;
         });
-        found.erase (std::unique (found.begin(), found.end()), found.end());
 
         entries.reserve (found.size());
 
-        for (const auto& file : found)
-            entries.push_back (std::make_unique<ItemEntry> (*this, file));
+        for (size_t i = 0; i < found.size(); ++i)
+            if (i == 0 || found[i].file != found[i - 1].file)
+                entries.push_back (std::make_unique<ItemEntry> (*this, found[i].file));
 
         {
             const juce::ScopedLock sl (pendingLock);
@@ -302,9 +336,7 @@ FileListModel::FileItem FileListModelImpl::readInfo (const juce::File& file, juc
 {
     FileItem info;
     info.path = file;
-    info.created = file.getCreationTime().toMilliseconds();
-    info.modified = file.getLastModificationTime().toMilliseconds();
-    info.size = file.getSize();
+    readAttributes (file, info);
 
     if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) })
     {

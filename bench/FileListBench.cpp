@@ -1,0 +1,292 @@
+// File list model: listing, reading, regrouping, sorting and filtering large folders, next to a
+// plain loop that opens every file with the framework's reader.
+
+#include "app/AppContext.h"
+#include "library/FileListModelImpl.h"
+
+#include <benchmark/benchmark.h>
+#include <map>
+#include <random>
+
+namespace
+{
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+juce::MemoryBlock makeWavBytes (int channels, int frames)
+{
+    const int blockAlign = channels * 2;
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (36 + frames * blockAlign);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt (48000);
+    out.writeInt (48000 * blockAlign);
+    out.writeShort ((short) blockAlign);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (frames * blockAlign);
+    juce::MemoryBlock samples ((size_t) (frames * blockAlign), true);
+    out << samples;
+    return out.getMemoryBlock();
+}
+
+/** A folder of N files, a tenth of them in three-file mono sets; made once per size. */
+const juce::File& folderOf (int numFiles)
+{
+    static std::map<int, juce::File> folders;
+    static const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                       .getChildFile ("wavorium-bench-filelist-" + juce::String (juce::Time::currentTimeMillis()));
+
+    auto& folder = folders[numFiles];
+
+    if (folder == juce::File())
+    {
+        folder = root.getChildFile (juce::String (numFiles));
+        folder.createDirectory();
+        const auto mono = makeWavBytes (1, 4800);
+        const auto stereo = makeWavBytes (2, 4800);
+        const int numSets = numFiles / 30;
+        int made = 0;
+
+        for (int s = 0; s < numSets; ++s)
+            for (int ch = 1; ch <= 3; ++ch, ++made)
+                folder.getChildFile (juce::String::formatted ("Set%05d_%d.wav", s, ch)).replaceWithData (mono.getData(), mono.getSize());
+
+        for (int i = 0; made < numFiles; ++i, ++made)
+            folder.getChildFile (juce::String::formatted ("Solo %05d.wav", i)).replaceWithData (stereo.getData(), stereo.getSize());
+
+        struct Cleanup
+        {
+            ~Cleanup() { root.deleteRecursively(); }
+        };
+        static Cleanup cleanup;
+    }
+
+    return folder;
+}
+
+/** Services with a settings file of their own and the program's formats. */
+struct Services
+{
+    Services()
+    {
+        context = std::make_unique<AppContext> (settingsFolder.getChildFile ("settings.xml"), AppContext::makeSettingsOptions(), 16);
+        AppContext::registerAudioFormats (context->formatManager);
+
+        if (context->formatManager.findFormatForFileExtension (".wav") == nullptr)
+            context->formatManager.registerFormat (new juce::WavAudioFormat(), false);
+    }
+
+    ~Services()
+    {
+        context.reset();
+        settingsFolder.deleteRecursively();
+    }
+
+    juce::File settingsFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                    .getChildFile ("wavorium-bench-settings-" + juce::Uuid().toString());
+    std::unique_ptr<AppContext> context;
+};
+
+/** Opens every file of the folder once with the framework's reader; milliseconds. */
+double plainReaderLoop (juce::AudioFormatManager& formats, const juce::File& folder)
+{
+    const auto start = nowMs();
+    juce::int64 frames = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (entry.getFile()) })
+            frames += reader->lengthInSamples;
+
+    benchmark::DoNotOptimize (frames);
+    return nowMs() - start;
+}
+
+struct ListingTimes
+{
+    double setFolderMs = 0, firstRowMs = 0, allReadMs = 0, regroupedMs = 0, longestStallMs = 0;
+};
+
+/** Lists the folder while running the message loop in 1 ms turns; a turn that overruns is a stall. */
+ListingTimes listFolder (FileListModelImpl& model, const juce::File& folder, int numFiles)
+{
+    ListingTimes t;
+    const auto start = nowMs();
+    model.setFolder (folder);
+    t.setFolderMs = nowMs() - start;
+    t.longestStallMs = t.setFolderMs;
+
+    while (! model.isIdle())
+    {
+        const auto turn = nowMs();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        const auto after = nowMs();
+        t.longestStallMs = juce::jmax (t.longestStallMs, after - turn - 1.0);
+
+        if (t.firstRowMs == 0 && model.getNumItems() > 0)
+            t.firstRowMs = after - start;
+
+        // Until the regroup, every read file stands as a row of its own.
+        if (t.allReadMs == 0 && model.getNumItems() == numFiles)
+            t.allReadMs = after - start;
+
+        if (after - start > 120000)
+            break;
+    }
+
+    t.regroupedMs = nowMs() - start;
+    return t;
+}
+
+void BM_FileListListing (benchmark::State& state)
+{
+    const auto numFiles = (int) state.range (0);
+    const auto& folder = folderOf (numFiles);
+    Services services;
+    FileListModelImpl model (services.context.get());
+
+    plainReaderLoop (services.context->formatManager, folder);   // warm the file cache
+
+    ListingTimes sum;
+    double plainSum = 0;
+    int n = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        plainSum += plainReaderLoop (services.context->formatManager, folder);
+        state.ResumeTiming();
+
+        const auto t = listFolder (model, folder, numFiles);
+        sum.setFolderMs += t.setFolderMs;
+        sum.firstRowMs += t.firstRowMs;
+        sum.allReadMs += t.allReadMs;
+        sum.regroupedMs += t.regroupedMs;
+        sum.longestStallMs = juce::jmax (sum.longestStallMs, t.longestStallMs);
+        ++n;
+
+        if (model.getNumFiles() != numFiles)
+            state.SkipWithError ("not every file was listed");
+    }
+
+    state.counters["setFolder_ms"] = sum.setFolderMs / n;
+    state.counters["first_row_ms"] = sum.firstRowMs / n;
+    state.counters["all_read_ms"] = sum.allReadMs / n;
+    state.counters["regrouped_ms"] = sum.regroupedMs / n;
+    state.counters["longest_stall_ms"] = sum.longestStallMs;
+    state.counters["plain_reader_loop_ms"] = plainSum / n;
+    // Reading every file's information against opening each file once with the framework's reader.
+    state.counters["read_vs_plain"] = (sum.allReadMs / n) / (plainSum / n);
+    state.counters["rows"] = model.getNumItems();
+}
+BENCHMARK (BM_FileListListing)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+
+/** A listed folder of 20,000 files, for the row operations. */
+struct ListedModel
+{
+    explicit ListedModel (int numFiles) : model (services.context.get())
+    {
+        listFolder (model, folderOf (numFiles), numFiles);
+    }
+
+    Services services;
+    FileListModelImpl model;
+};
+
+void BM_FileListRegroup (benchmark::State& state)
+{
+    ListedModel listed ((int) state.range (0));
+
+    for (auto _ : state)
+        listed.model.setFilterText ({});   // regroups every row
+
+    state.counters["rows"] = listed.model.getNumItems();
+}
+BENCHMARK (BM_FileListRegroup)->Arg (20000)->Unit (benchmark::kMillisecond);
+
+void BM_FileListSortByName (benchmark::State& state)
+{
+    ListedModel listed ((int) state.range (0));
+    bool forwards = false;
+
+    for (auto _ : state)
+    {
+        listed.model.setSortOrder ({ 1, forwards });
+        forwards = ! forwards;
+    }
+
+    state.counters["rows"] = listed.model.getNumItems();
+}
+BENCHMARK (BM_FileListSortByName)->Arg (20000)->Unit (benchmark::kMillisecond);
+
+void BM_FileListSortBySize (benchmark::State& state)
+{
+    ListedModel listed ((int) state.range (0));
+    bool forwards = false;
+
+    for (auto _ : state)
+    {
+        listed.model.setSortOrder ({ 10, forwards });
+        forwards = ! forwards;
+    }
+}
+BENCHMARK (BM_FileListSortBySize)->Arg (20000)->Unit (benchmark::kMillisecond);
+
+void BM_FileListFilter (benchmark::State& state)
+{
+    ListedModel listed ((int) state.range (0));
+    int i = 0;
+
+    for (auto _ : state)
+        listed.model.setFilterText ("solo " + juce::String (i++ % 10));
+
+    state.counters["rows_shown"] = listed.model.getNumItems();
+}
+BENCHMARK (BM_FileListFilter)->Arg (20000)->Unit (benchmark::kMillisecond);
+
+/** Leaving a folder while all its files still wait to be read: every client comes off the thread. */
+void BM_FileListLeaveWhileReading (benchmark::State& state)
+{
+    const auto numFiles = (int) state.range (0);
+    const auto& folder = folderOf (numFiles);
+    Services services;
+    FileListModelImpl model (services.context.get());
+    const auto empty = services.settingsFolder;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        model.setFolder (folder);
+        state.ResumeTiming();
+        model.setFolder (empty);
+    }
+
+    state.counters["per_file_us"] = benchmark::Counter ((double) numFiles * 1e-6, benchmark::Counter::kIsIterationInvariantRate
+                                                                               | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_FileListLeaveWhileReading)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond);
+
+/** Inserting N rows at random places of the row list. */
+void BM_FileListRowInsertion (benchmark::State& state)
+{
+    const auto n = (int) state.range (0);
+
+    for (auto _ : state)
+    {
+        FileListRowList rows;
+        std::mt19937 random (1);
+
+        for (int i = 0; i < n; ++i)
+            rows.insert ((int) (random() % (unsigned) (rows.size() + 1)), FileListRow {});
+
+        benchmark::DoNotOptimize (rows.size());
+    }
+
+    state.counters["per_row_ns"] = benchmark::Counter ((double) n * 1e-9, benchmark::Counter::kIsIterationInvariantRate
+                                                                             | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_FileListRowInsertion)->Arg (2000)->Arg (20000)->Arg (200000)->Unit (benchmark::kMillisecond);
+} // namespace
