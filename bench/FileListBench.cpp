@@ -1,5 +1,5 @@
 // File list model: listing, reading, regrouping, sorting and filtering large folders, next to a
-// plain loop that opens every file with the framework's reader.
+// plain loop that opens every file with a reader (the program's formats, and the framework's).
 
 #include "app/AppContext.h"
 #include "library/FileListModelImpl.h"
@@ -75,9 +75,6 @@ struct Services
     {
         context = std::make_unique<AppContext> (settingsFolder.getChildFile ("settings.xml"), AppContext::makeSettingsOptions(), 16);
         AppContext::registerAudioFormats (context->formatManager);
-
-        if (context->formatManager.findFormatForFileExtension (".wav") == nullptr)
-            context->formatManager.registerFormat (new juce::WavAudioFormat(), false);
     }
 
     ~Services()
@@ -150,14 +147,18 @@ void BM_FileListListing (benchmark::State& state)
 
     plainReaderLoop (services.context->formatManager, folder);   // warm the file cache
 
+    juce::AudioFormatManager framework;
+    framework.registerBasicFormats();
+
     ListingTimes sum;
-    double plainSum = 0;
+    double plainSum = 0, frameworkSum = 0;
     int n = 0;
 
     for (auto _ : state)
     {
         state.PauseTiming();
         plainSum += plainReaderLoop (services.context->formatManager, folder);
+        frameworkSum += plainReaderLoop (framework, folder);
         state.ResumeTiming();
 
         const auto t = listFolder (model, folder, numFiles);
@@ -177,9 +178,12 @@ void BM_FileListListing (benchmark::State& state)
     state.counters["all_read_ms"] = sum.allReadMs / n;
     state.counters["regrouped_ms"] = sum.regroupedMs / n;
     state.counters["longest_stall_ms"] = sum.longestStallMs;
-    state.counters["plain_reader_loop_ms"] = plainSum / n;
-    // Reading every file's information against opening each file once with the framework's reader.
+    state.counters["plain_loop_ms"] = plainSum / n;
+    state.counters["framework_loop_ms"] = frameworkSum / n;
+    // Listing and reading every file's information against a loop that opens each file once:
+    // through the same formats, and through the framework's own WAV reader.
     state.counters["read_vs_plain"] = (sum.allReadMs / n) / (plainSum / n);
+    state.counters["read_vs_framework"] = (sum.allReadMs / n) / (frameworkSum / n);
     state.counters["rows"] = model.getNumItems();
 }
 BENCHMARK (BM_FileListListing)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);

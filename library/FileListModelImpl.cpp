@@ -1,4 +1,5 @@
 #include "library/FileListModelImpl.h"
+#include "app/TextHelpers.h"
 #include "library/FileListTemporaryDeps.h"
 #include "library/MultiMonoGrouper.h"
 

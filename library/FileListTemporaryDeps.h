@@ -1,5 +1,5 @@
 #pragma once
-// TEMPORARY stand-ins until the multi-mono name rules and the text helpers land; removed then.
+// TEMPORARY stand-ins until the multi-mono name rules land; removed then.
 
 #include <juce_core/juce_core.h>
 #include <regex>
@@ -25,9 +25,4 @@ inline bool parseMultiMonoFileName (const juce::String& fileName, juce::String* 
 inline juce::String makeMultiMonoBase (const juce::String& name)
 {
     return name.endsWith ("_") || name.endsWith ("_TR") ? name : name + "_";
-}
-
-inline bool containsIllegalFileNameCharacters (const juce::String& name)
-{
-    return name.containsAnyOf ("\"<>|:*?\\/");
 }

@@ -28,7 +28,7 @@ juce::File writeWav (const juce::File& file, const WavSpec& spec = {});
 /** Writes a FLAC file through the framework's FLAC format. */
 juce::File writeFlac (const juce::File& file, int channels, double sampleRate, int frames);
 
-/** Registers the program's formats, and the framework's WAV format while ours is not there. */
+/** Registers the program's formats, as start-up does. */
 void registerTestFormats (juce::AudioFormatManager& formats);
 
 /** Every notice the hub posts, in order. */
@@ -47,28 +47,6 @@ struct NoticeRecorder : AppNotificationCenter::NotificationListener
     void filesChanged (const juce::Array<juce::File>& f) override { notices.push_back ({ "changed", f, {} }); }
 
     std::vector<Notice> notices;
-};
-
-/** A new folder with a unique name, deleted with its contents at the end. (Names picked by
-    "first free name" collide between test processes that run at once.) */
-class UniqueFolder
-{
-public:
-    UniqueFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("wavorium-filelist-" + juce::Uuid().toString()))
-    {
-        folder.createDirectory();
-    }
-
-    ~UniqueFolder() { folder.deleteRecursively(); }
-
-    const juce::File& getFolder() const noexcept { return folder; }
-    juce::File operator[] (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
-
-private:
-    juce::File folder;
-    JUCE_DECLARE_NON_COPYABLE (UniqueFolder)
 };
 
 /** A settings file and services of their own, and a model on them. */
@@ -91,8 +69,8 @@ public:
     int rowIndex (const juce::String& name) const;
     const FileListRow* row (const juce::String& name) const;
 
-    UniqueFolder settingsFolder;
-    UniqueFolder files;
+    testing_support::TempFolder settingsFolder;
+    testing_support::TempFolder files;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<FileListModelImpl> model;
 };
@@ -201,9 +179,6 @@ inline juce::File writeFlac (const juce::File& file, int channels, double sample
 inline void registerTestFormats (juce::AudioFormatManager& formats)
 {
     AppContext::registerAudioFormats (formats);
-
-    if (formats.findFormatForFileExtension (".wav") == nullptr)
-        formats.registerFormat (new juce::WavAudioFormat(), false);
 }
 
 //==============================================================================
