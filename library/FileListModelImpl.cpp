@@ -1,4 +1,6 @@
 #include "library/FileListModelImpl.h"
+#include "app/RecycleBin.h"
+#include "app/SafeFileOperations.h"
 #include "app/TextHelpers.h"
 #include "library/FileListTemporaryDeps.h"
 #include "library/MultiMonoGrouper.h"
@@ -63,14 +65,6 @@ void readAttributes (const juce::File& file, FileListModel::FileItem& info)
    #endif
 }
 
-/** Moves a file only when the target does not exist, checked right before the move. */
-bool moveWithoutOverwriting (const juce::File& source, const juce::File& target)
-{
-    if (! source.exists() || target.exists())
-        return false;
-
-    return source.moveFileTo (target);
-}
 } // namespace
 
 //==============================================================================
@@ -703,7 +697,7 @@ FileListModel::RenamePtr FileListModelImpl::prepareRename (const juce::SparseSet
                 if (newFile.getFullPathName().equalsIgnoreCase (oldFile.getFullPathName()))
                     continue;
 
-                if (newFile.exists())
+                if (fileOrLinkExists (newFile))
                     flags |= RenameItemsContext::targetExists;
 
                 if ((flags & refused) != 0)
@@ -736,7 +730,7 @@ bool FileListModelImpl::commitRename (RenamePtr plan)
         return false;
 
     for (const auto& pair : plan->planned)
-        if (moveWithoutOverwriting (pair.first, pair.second))
+        if (moveWithoutReplacing (pair.first, pair.second))
             plan->done.add (pair);
 
     context->notificationCenter.notifyFilesMoved (plan->done);
@@ -757,7 +751,7 @@ bool FileListModelImpl::undoRename()
     juce::Array<AppNotificationCenter::FilePair> movedBack;
 
     for (const auto& pair : undo->done)
-        if (moveWithoutOverwriting (pair.second, pair.first))
+        if (moveWithoutReplacing (pair.second, pair.first))
             movedBack.add ({ pair.second, pair.first });
 
     context->notificationCenter.notifyFilesMoved (movedBack);
@@ -782,7 +776,7 @@ bool FileListModelImpl::deleteItems (const juce::SparseSet<int>& selectedRows, b
     for (const auto& file : files)
     {
         if (toTrash)
-            file.moveToTrash();
+            moveToRecycleBin (file);
         else
             file.deleteFile();
     }

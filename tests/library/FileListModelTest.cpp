@@ -415,3 +415,32 @@ TEST (FileListModel, TheApplicationOrderOfListenersIsKept)
     fx.destroyModel();
     EXPECT_EQ (fx.context->notificationCenter.getNumListeners(), before);
 }
+
+TEST (FileListModel, DeletingToTheTrashKeepsTheFilesRestorable)
+{
+    ModelFixture fx;
+    const auto& dir = fx.files.getFolder();
+    writeWav (dir.getChildFile ("keep.wav"));
+    writeWav (dir.getChildFile ("gone.wav"));
+    fx.listAndWait (dir);
+
+    // The user's trash lives below the data folder the desktop names.
+    testing_support::TempFolder data;
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto hadPrevious = std::getenv ("XDG_DATA_HOME") != nullptr;
+    ::setenv ("XDG_DATA_HOME", data.getFolder().getFullPathName().toRawUTF8(), 1);
+
+    juce::SparseSet<int> selection;
+    selection.addRange ({ fx.rowIndex ("gone.wav"), fx.rowIndex ("gone.wav") + 1 });
+    EXPECT_TRUE (fx.model->deleteItems (selection, true));
+
+    if (hadPrevious)
+        ::setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
+    else
+        ::unsetenv ("XDG_DATA_HOME");
+
+    EXPECT_FALSE (dir.getChildFile ("gone.wav").exists());
+    EXPECT_TRUE (data["Trash/files/gone.wav"].existsAsFile());
+    EXPECT_TRUE (data["Trash/info/gone.wav.trashinfo"].loadFileAsString().contains ("gone.wav"));
+    EXPECT_TEXTS (fx.rowNames(), juce::StringArray ({ "keep.wav" }));
+}
