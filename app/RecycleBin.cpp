@@ -48,19 +48,20 @@ bool deviceOfNearestExisting (juce::File file, dev_t& device)
 
 /** A folder that only this user may enter, created when missing; false when the path holds something
     else (a file, a link, a folder of another user). */
-bool ensurePrivateFolder (const juce::File& folder, bool create)
+bool ensurePrivateFolder (const juce::File& folder, bool create, bool mayBeLink = false)
 {
     struct stat info {};
 
-    if (::lstat (pathOf (folder), &info) == 0)
+    if ((mayBeLink ? ::stat (pathOf (folder), &info) : ::lstat (pathOf (folder), &info)) == 0)
         return S_ISDIR (info.st_mode) && info.st_uid == ::getuid();
 
     return create && ::mkdir (pathOf (folder), 0700) == 0;
 }
 
-bool ensureTrashLayout (const juce::File& trash, bool create)
+/** The home trash may be a link the user made; a volume's trash must be a real folder. */
+bool ensureTrashLayout (const juce::File& trash, bool create, bool mayBeLink = false)
 {
-    return ensurePrivateFolder (trash, create)
+    return ensurePrivateFolder (trash, create, mayBeLink)
         && ensurePrivateFolder (trash.getChildFile ("files"), create)
         && ensurePrivateFolder (trash.getChildFile ("info"), create);
 }
@@ -167,7 +168,7 @@ bool RecycleBin::findTarget (const juce::File& item, Target& target, bool create
             homeTrash.getParentDirectory().createDirectory();
 
         target = { homeTrash, {} };
-        return ensureTrashLayout (homeTrash, createFolders);
+        return ensureTrashLayout (homeTrash, createFolders, true);
     }
 
     // Another volume: find its top folder by walking up while the device stays the same.
@@ -228,8 +229,9 @@ bool RecycleBin::moveToTrash (const juce::File& item) const
     if (! findTarget (item, target, true))
         return false;
 
-    // Never trash the trash itself, or a folder holding it.
-    const auto realItem = realPathOf (item);
+    // Never trash the trash itself, or a folder holding it (a link is moved itself, never its target).
+    const auto realParent = realPathOf (item.getParentDirectory());
+    const auto realItem = realParent == "/" ? "/" + item.getFileName() : realParent + "/" + item.getFileName();
     const auto realTrash = realPathOf (target.trashFolder);
 
     if (item == target.trashFolder || item.isAChildOf (target.trashFolder) || target.trashFolder.isAChildOf (item)
@@ -241,7 +243,6 @@ bool RecycleBin::moveToTrash (const juce::File& item) const
     if (target.topFolder.getFullPathName().isNotEmpty())
     {
         // Paths in a volume's own trash are relative to the volume's top folder.
-        const auto realParent = realPathOf (item.getParentDirectory());
         const auto top = target.topFolder.getFullPathName();
         const auto relativeParent = top == "/" ? realParent.substring (1)
                                                : realParent.substring (top.length() + 1);

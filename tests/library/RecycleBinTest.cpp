@@ -204,3 +204,20 @@ TEST (RecycleBin, AnotherVolumeUsesItsOwnTrash)
     if (! trashExisted)
         volumeTrash.deleteRecursively();
 }
+
+TEST (RecycleBin, AHomeTrashLinkIsUsedAndALinkToTheTrashMovesAsALink)
+{
+    TempFolder temp;
+    temp["RealTrash"].createDirectory();
+    ASSERT_EQ (::symlink (temp["RealTrash"].getFullPathName().toRawUTF8(), temp["Trash"].getFullPathName().toRawUTF8()), 0);
+    const RecycleBin bin (temp["Trash"]);
+
+    EXPECT_TRUE (bin.moveToTrash (write (temp["take.wav"], "take")));
+    EXPECT_EQ (temp["RealTrash/files/take.wav"].loadFileAsString(), "take");
+
+    // Only the link goes, so the trash it points at is no reason to refuse.
+    ASSERT_EQ (::symlink (temp.getFolder().getFullPathName().toRawUTF8(), temp["RealTrash/../Shortcut"].getFullPathName().toRawUTF8()), 0);
+    EXPECT_TRUE (bin.moveToTrash (temp["Shortcut"]));
+    EXPECT_TRUE (isLink (temp["RealTrash/files/Shortcut"]));
+    EXPECT_EQ (temp["RealTrash/files/take.wav"].loadFileAsString(), "take");
+}
