@@ -1,0 +1,132 @@
+#include "editor/WaveCutListRenderWorker.h"
+#include "editor/SafeFileReplacer.h"
+#include "editor/WaveCutListReader.h"
+#include "editor/WaveFileOutput.h"
+#include "editor/WaveWorkerResult.h"
+
+namespace
+{
+constexpr int blockFrames = 16384;
+
+bool isWavName (const juce::String& path)
+{
+    const auto ext = juce::File (path).getFileExtension().toLowerCase();
+    return ext == ".wav" || ext == ".bwf";
+}
+} // namespace
+
+WaveCutListRenderWorker::WaveCutListRenderWorker (juce::AudioFormatManager& manager, const WaveCutList& list,
+                                                  const juce::StringArray& targetPaths, int bits,
+                                                  const juce::StringPairArray& metadataValues)
+    : AsyncProgressWorker ("WaveCutListRender"),
+      formatManager (&manager),
+      cutList (list),
+      targets (targetPaths),
+      bitsPerSample (bits),
+      metadata (metadataValues)
+{
+}
+
+WaveCutListRenderWorker::~WaveCutListRenderWorker() = default;
+
+juce::Component::SafePointer<AsyncProgressDialog>
+WaveCutListRenderWorker::launch (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
+                                 const juce::StringArray& targets, int bitsPerSample,
+                                 const juce::StringPairArray& metadata, const juce::String& message,
+                                 Callback onFinished)
+{
+    Ptr job (new WaveCutListRenderWorker (formatManager, cutList, targets, bitsPerSample, metadata));
+    return AsyncProgressDialog::launchJob<WaveCutListRenderWorker> (std::move (job), message, std::move (onFinished));
+}
+
+juce::String WaveCutListRenderWorker::process()
+{
+    if (cutList.empty() || targets.isEmpty() || formatManager == nullptr || cutList.front().source == nullptr)
+        return WaveWorkerResult::invalidParameter();
+
+    const auto numChannels = cutList.front().source->numChannels;
+    const auto sampleRate = cutList.front().source->sampleRate;
+    const auto multiMono = targets.size() > 1;
+
+    for (const auto& t : targets)
+        if (t.isEmpty() || ! juce::File::isAbsolutePath (t))
+            return WaveWorkerResult::invalidParameter();
+
+    // A set has one mono file per channel.
+    if (multiMono && targets.size() != numChannels)
+        return WaveWorkerResult::invalidParameter();
+
+    // The format follows the name; a set is always WAV.
+    auto format = WaveFileOutput::createFormatForFile (juce::File (targets[0]));
+
+    if (format == nullptr || (multiMono && ! std::all_of (targets.begin(), targets.end(), isWavName)))
+        return WaveWorkerResult::failedToCreateWriter();
+
+    const auto bits = WaveFileOutput::chooseBitDepth (*format, bitsPerSample);
+
+    auto clone = WaveCutList::cloneWithOwnSources (cutList, *formatManager);
+
+    if (! clone.has_value() || clone->empty())
+        return WaveWorkerResult::readFailed();
+
+    auto reader = WaveCutListReader::create();
+    reader->setCutList (*clone);
+    reader->setPosition (0);
+    const auto total = reader->getTotalLength();
+
+    SafeFileReplacer replacer (targets);
+
+    if (! replacer.createNewFiles())
+        return WaveWorkerResult::failedToOpen();
+
+    WaveFileOutput output;
+
+    {
+        std::vector<std::unique_ptr<juce::OutputStream>> streams;
+
+        for (int i = 0; i < replacer.getNumFiles(); ++i)
+            streams.push_back (replacer.takeStream (i));
+
+        if (! output.open (std::move (format), std::move (streams), sampleRate, numChannels, bits, metadata))
+            return WaveWorkerResult::failedToCreateWriter();
+    }
+
+    juce::AudioBuffer<float> buffer (numChannels, (int) juce::jlimit ((juce::int64) 1, (juce::int64) blockFrames, total));
+
+    for (juce::int64 done = 0; done < total;)
+    {
+        if (threadShouldExit())
+            return WaveWorkerResult::canceled();
+
+        const auto n = (int) juce::jmin ((juce::int64) blockFrames, total - done);
+
+        if (! reader->read (buffer.getArrayOfWritePointers(), numChannels, n))
+            return WaveWorkerResult::readFailed();
+
+        if (! output.write (buffer.getArrayOfReadPointers(), n))
+            return WaveWorkerResult::writeFailed();
+
+        done += n;
+        setProgress ((double) done / (double) total);
+    }
+
+    // The last chance to keep the targets untouched.
+    if (threadShouldExit())
+        return WaveWorkerResult::canceled();
+
+    output.close();
+
+    if (! replacer.allStreamsClosedCleanly())
+        return WaveWorkerResult::writeFailed();
+
+    for (int i = 0; i < replacer.getNumFiles(); ++i)
+        if (! WaveFileOutput::verifyFile (*output.getFormat(), replacer.getNewFile (i), sampleRate,
+                                          multiMono ? 1 : numChannels, total))
+            return WaveWorkerResult::verificationFailed();
+
+    if (! replacer.commit())
+        return WaveWorkerResult::replaceFailed();
+
+    setProgress (1.0);
+    return {};
+}

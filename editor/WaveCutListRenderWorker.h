@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/AsyncProgressDialog.h"
+#include "editor/WaveCutList.h"
+
+/** Renders a cut list into target files: one file with every channel, or one mono WAV file per
+    channel for a multi-mono set. The format of a single target follows its extension (".wav" and
+    ".bwf" WAV, ".aif"/".aiff" AIFF, ".flac" FLAC, ".ogg" Ogg Vorbis), at the requested bit depth
+    where the format offers it.
+
+    The recording on disk is never at risk: the job writes new files beside the targets, checks
+    every write, the flush and the close, opens them again to check rate, channels and length, and
+    only then renames them over the targets, which keep their permission bits. A failed or
+    cancelled job deletes the new files and leaves the targets exactly as they were. */
+class WaveCutListRenderWorker : public AsyncProgressWorker
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<WaveCutListRenderWorker>;
+    using Callback = std::function<void (Ptr)>;
+
+    WaveCutListRenderWorker (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
+                             const juce::StringArray& targets, int bitsPerSample,
+                             const juce::StringPairArray& metadata);
+    ~WaveCutListRenderWorker() override;
+
+    /** Message thread: starts the job behind the progress dialog; the callback receives the
+        finished job. */
+    static juce::Component::SafePointer<AsyncProgressDialog> launch (juce::AudioFormatManager& formatManager,
+                                                                     const WaveCutList& cutList,
+                                                                     const juce::StringArray& targets,
+                                                                     int bitsPerSample,
+                                                                     const juce::StringPairArray& metadata,
+                                                                     const juce::String& message,
+                                                                     Callback onFinished);
+
+    const juce::StringArray& getTargets() const noexcept { return targets; }
+    int getBitsPerSample() const noexcept { return bitsPerSample; }
+
+protected:
+    juce::String process() override;
+
+private:
+    juce::AudioFormatManager* formatManager;
+    WaveCutList cutList;
+    juce::StringArray targets;
+    int bitsPerSample;
+    juce::StringPairArray metadata;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveCutListRenderWorker)
+};

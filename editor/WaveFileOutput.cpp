@@ -1,0 +1,194 @@
+#include "editor/WaveFileOutput.h"
+
+#include "audiofiles/WavAudioFormat.h"
+
+#include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+WaveFileOutput::WaveFileOutput() = default;
+
+WaveFileOutput::~WaveFileOutput()
+{
+    close();
+}
+
+std::unique_ptr<juce::AudioFormat> WaveFileOutput::createFormatForFile (const juce::File& file)
+{
+    const auto ext = file.getFileExtension().toLowerCase();
+
+    if (ext == ".wav" || ext == ".bwf")
+        return std::make_unique<juce::mod::WavAudioFormat>();
+
+    if (ext == ".aif" || ext == ".aiff")
+        return std::make_unique<juce::AiffAudioFormat>();
+
+   #if JUCE_USE_FLAC
+    if (ext == ".flac")
+        return std::make_unique<juce::FlacAudioFormat>();
+   #endif
+
+   #if JUCE_USE_OGGVORBIS
+    if (ext == ".ogg")
+        return std::make_unique<juce::OggVorbisAudioFormat>();
+   #endif
+
+    return {};
+}
+
+int WaveFileOutput::chooseBitDepth (juce::AudioFormat& fmt, int requestedBits)
+{
+    auto depths = fmt.getPossibleBitDepths();
+
+    if (depths.isEmpty() || depths.contains (requestedBits))
+        return requestedBits;
+
+    depths.sort();
+    int best = 0;
+
+    for (auto d : depths)
+        if (d < requestedBits)
+            best = d;
+
+    return best > 0 ? best : depths.getFirst();
+}
+
+bool WaveFileOutput::open (std::unique_ptr<juce::AudioFormat> fmt,
+                           std::vector<std::unique_ptr<juce::OutputStream>> streams,
+                           double sampleRate, int channels, int bits, const juce::StringPairArray& metadata)
+{
+    close();
+    format = std::move (fmt);
+    numChannels = channels;
+    bitsPerSample = bits;
+
+    const auto perChannelFiles = streams.size() > 1;
+
+    if (format == nullptr || channels <= 0 || streams.empty()
+        || (perChannelFiles && (int) streams.size() != channels))
+        return false;
+
+    for (auto& stream : streams)
+    {
+        if (stream == nullptr)
+            return false;
+
+        const auto writerChannels = perChannelFiles ? 1u : (unsigned int) channels;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, writerChannels,
+                                                                                  bits, metadata, 0));
+
+        if (writer == nullptr)
+            return false;   // the stream is still ours and goes with the vector
+
+        stream.release();   // the writer owns it now
+        writers.push_back (std::move (writer));
+    }
+
+    intChannels.assign ((size_t) channels, {});
+    pointers.assign ((size_t) channels + 1, nullptr);
+    return true;
+}
+
+void WaveFileOutput::floatToInt (const float* source, int* dest, int numSamples) noexcept
+{
+    // x * 2^31 is exact in float; the largest float below 2^31 is 2^31 - 128.
+    constexpr float scale = 2147483648.0f;
+    constexpr float lowest = -2147483648.0f;
+    constexpr float highest = 2147483520.0f;
+    int i = 0;
+
+   #if defined(__SSE2__)
+    const auto vScale = _mm_set1_ps (scale);
+    const auto vLow = _mm_set1_ps (lowest);
+    const auto vHigh = _mm_set1_ps (highest);
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        auto x = _mm_loadu_ps (source + i);
+        x = _mm_and_ps (x, _mm_cmpord_ps (x, x));                  // NaN to 0
+        x = _mm_min_ps (_mm_max_ps (_mm_mul_ps (x, vScale), vLow), vHigh);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_cvtps_epi32 (x));   // rounds to nearest
+    }
+   #endif
+
+    for (; i < numSamples; ++i)
+    {
+        const auto x = source[i];
+
+        if (std::isnan (x))
+            dest[i] = 0;
+        else
+            dest[i] = (int) std::nearbyint (juce::jlimit (lowest, highest, x * scale));
+    }
+}
+
+bool WaveFileOutput::write (const float* const* channels, int numFrames)
+{
+    if (writers.empty() || numFrames < 0)
+        return false;
+
+    if (numFrames == 0)
+        return true;
+
+    const auto floatData = writers.front()->isFloatingPoint();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (floatData)
+        {
+            // The writer takes float data through its integer interface, bit for bit.
+            pointers[(size_t) c] = reinterpret_cast<const int*> (channels[c]);
+        }
+        else
+        {
+            auto& ints = intChannels[(size_t) c];
+
+            if ((int) ints.size() < numFrames)
+                ints.resize ((size_t) numFrames);
+
+            floatToInt (channels[c], ints.data(), numFrames);
+            pointers[(size_t) c] = ints.data();
+        }
+    }
+
+    pointers[(size_t) numChannels] = nullptr;
+
+    if (writers.size() == 1)
+        return writers.front()->write (pointers.data(), numFrames);
+
+    for (size_t i = 0; i < writers.size(); ++i)
+    {
+        const int* mono[] = { pointers[i], nullptr };
+
+        if (! writers[i]->write (mono, numFrames))
+            return false;
+    }
+
+    return true;
+}
+
+void WaveFileOutput::close()
+{
+    // The last one first, as the set writer does.
+    while (! writers.empty())
+        writers.pop_back();
+}
+
+bool WaveFileOutput::verifyFile (juce::AudioFormat& fmt, const juce::File& file, double sampleRate, int channels,
+                                 juce::int64 numFrames)
+{
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+
+    if (! stream->openedOk())
+        return false;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (fmt.createReaderFor (stream.release(), true));
+
+    return reader != nullptr
+        && (juce::int64) reader->sampleRate == (juce::int64) sampleRate
+        && (int) reader->numChannels == channels
+        && reader->lengthInSamples == numFrames;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+#include <vector>
+
+/** Writes float channels into audio files: one file with every channel, or one mono WAV file per
+    channel (a multi-mono set), each through its own stream.
+
+    Integer files get the exact inverse of the editor's read (round (x * 2^31), clamped, then the
+    writer keeps the top bits), so samples read from a 16- or 24-bit file and written back at the
+    same depth come back unchanged. Float files get the float bits as they are. */
+class WaveFileOutput
+{
+public:
+    WaveFileOutput();
+    ~WaveFileOutput();
+
+    /** The format that a file of this name receives, by its extension (ignoring case): ".wav" and
+        ".bwf" the program's WAV format; ".aif"/".aiff", ".flac" and ".ogg" the framework's AIFF,
+        FLAC and Ogg Vorbis formats; null for any other name. */
+    static std::unique_ptr<juce::AudioFormat> createFormatForFile (const juce::File& file);
+
+    /** The requested depth when the format offers it, else the deepest it offers below it, else
+        its shallowest. */
+    static int chooseBitDepth (juce::AudioFormat& format, int requestedBits);
+
+    /** Makes the writers. With one stream it gets every channel; with several, stream i gets channel
+        i as a mono file of the format. The streams pass to the writers even on failure (they are
+        then deleted). False when a writer cannot be made. */
+    bool open (std::unique_ptr<juce::AudioFormat> format, std::vector<std::unique_ptr<juce::OutputStream>> streams,
+               double sampleRate, int numChannels, int bitsPerSample, const juce::StringPairArray& metadata);
+
+    /** Writes numFrames frames of every channel; false when any writer refused. */
+    bool write (const float* const* channels, int numFrames);
+
+    /** Deletes the writers, which complete the files and delete their streams. */
+    void close();
+
+    juce::AudioFormat* getFormat() const noexcept { return format.get(); }
+    int getBitsPerSample() const noexcept { return bitsPerSample; }
+
+    /** Opens a finished file with the format and checks its rate, channel count and length. */
+    static bool verifyFile (juce::AudioFormat& format, const juce::File& file, double sampleRate, int numChannels,
+                            juce::int64 numFrames);
+
+    /** The exact inverse of the read's scaling by 1 / 2147483647 (which the read performs in float as
+        2^-31): round (x * 2^31), clamped to the 32-bit range; NaN gives 0. */
+    static void floatToInt (const float* source, int* dest, int numSamples) noexcept;
+
+private:
+    std::unique_ptr<juce::AudioFormat> format;
+    std::vector<std::unique_ptr<juce::AudioFormatWriter>> writers;
+    std::vector<std::vector<int>> intChannels;
+    std::vector<const int*> pointers;
+    int numChannels = 0;
+    int bitsPerSample = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveFileOutput)
+};

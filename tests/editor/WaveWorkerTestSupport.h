@@ -1,0 +1,161 @@
+#pragma once
+
+#include "audiofiles/WavAudioFormat.h"
+#include "editor/WaveCutList.h"
+#include "support/JobTestSupport.h"
+#include "support/TestSupport.h"
+
+#if __has_include("audiofiles/MultiMonoWavAudioFormatReader.h")
+ #define WAVORIUM_TEST_HAS_MULTI_MONO 1
+#else
+ #define WAVORIUM_TEST_HAS_MULTI_MONO 0
+#endif
+
+#include <random>
+#include <sys/stat.h>
+#include <vector>
+
+/** Skips a test that needs sources over multi-mono sets while their reader is not built. */
+#define WAVORIUM_REQUIRE_MULTI_MONO() \
+    if (! WAVORIUM_TEST_HAS_MULTI_MONO) \
+        GTEST_SKIP() << "the multi-mono set reader is not built yet"
+
+namespace worker_test
+{
+/** The formats the program registers, in its order. */
+inline void registerFormats (juce::AudioFormatManager& manager)
+{
+    manager.registerFormat (new juce::mod::WavAudioFormat(), true);
+    manager.registerFormat (new juce::AiffAudioFormat(), false);
+    manager.registerFormat (new juce::FlacAudioFormat(), false);
+    manager.registerFormat (new juce::OggVorbisAudioFormat(), false);
+}
+
+/** Left-aligned 32-bit samples of the given depth, random but reproducible, with the extremes. */
+inline std::vector<std::vector<int>> makeIntSignal (int channels, int frames, int bits, unsigned seed)
+{
+    std::mt19937 random (seed);
+    const auto shift = 32 - bits;
+    const auto maxValue = (1 << (bits - 1)) - 1;
+    std::uniform_int_distribution<int> value (-maxValue - 1, maxValue);
+    std::vector<std::vector<int>> data ((size_t) channels, std::vector<int> ((size_t) frames));
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            data[(size_t) c][(size_t) i] = (int) ((juce::uint32) value (random) << shift);
+
+    if (frames >= 3)
+        for (auto& ch : data)
+        {
+            ch[0] = (int) ((juce::uint32) (-maxValue - 1) << shift);
+            ch[1] = (int) ((juce::uint32) maxValue << shift);
+            ch[2] = 0;
+        }
+
+    return data;
+}
+
+/** Writes integer samples with the framework's own WAV writer (an independent writer). */
+inline bool writeIntWav (const juce::File& file, const std::vector<std::vector<int>>& data, int bits,
+                         double rate = 48000.0)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate,
+                                                     (unsigned int) data.size(), bits, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    std::vector<const int*> pointers;
+
+    for (auto& ch : data)
+        pointers.push_back (ch.data());
+
+    pointers.push_back (nullptr);
+    return writer->write (pointers.data(), data.empty() ? 0 : (int) data[0].size());
+}
+
+/** Writes float samples as a 32-bit float WAV with the framework's writer. */
+inline bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate = 48000.0)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate,
+                                                     (unsigned int) buffer.getNumChannels(), 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+/** Reads a whole file as floats through the framework's reader for its format. */
+inline juce::AudioBuffer<float> readAll (juce::AudioFormatManager& manager, const juce::File& file,
+                                         double* rate = nullptr)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+
+    if (reader == nullptr)
+        return {};
+
+    if (rate != nullptr)
+        *rate = reader->sampleRate;
+
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    return buffer;
+}
+
+inline WaveCutList wholeSource (const WaveSourceFile::Ptr& source)
+{
+    WaveCutList list;
+    list.push_back ({ source, 0, source->getLengthInFrames() });
+    return list;
+}
+
+inline juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+inline mode_t modeOf (const juce::File& file)
+{
+    struct stat info {};
+    ::stat (file.getFullPathName().toRawUTF8(), &info);
+    return info.st_mode & 07777;
+}
+
+/** The names in a folder (files only, hidden ones too). */
+inline juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+
+    names.sort (false);
+    return names;
+}
+
+/** True when sndfile-cmp finds the same PCM data in both files. */
+inline bool sndfileSame (const juce::File& a, const juce::File& b, juce::String* output = nullptr)
+{
+    auto r = testing_support::runProgram ({ "sndfile-cmp", a.getFullPathName(), b.getFullPathName() });
+
+    if (output != nullptr)
+        *output = r.output;
+
+    return r.started && r.exitCode == 0;
+}
+} // namespace worker_test
