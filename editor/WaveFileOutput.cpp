@@ -46,14 +46,14 @@ int WaveFileOutput::chooseBitDepth (juce::AudioFormat& fmt, int requestedBits)
     if (depths.isEmpty() || depths.contains (requestedBits))
         return requestedBits;
 
+    // The shallowest depth that holds every value, else the deepest there is.
     depths.sort();
-    int best = 0;
 
     for (auto d : depths)
-        if (d < requestedBits)
-            best = d;
+        if (d > requestedBits)
+            return d;
 
-    return best > 0 ? best : depths.getFirst();
+    return depths.getLast();
 }
 
 bool WaveFileOutput::open (std::unique_ptr<juce::AudioFormat> fmt,

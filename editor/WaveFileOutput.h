@@ -22,8 +22,8 @@ public:
         FLAC and Ogg Vorbis formats; null for any other name. */
     static std::unique_ptr<juce::AudioFormat> createFormatForFile (const juce::File& file);
 
-    /** The requested depth when the format offers it, else the deepest it offers below it, else
-        its shallowest. */
+    /** The requested depth when the format offers it, else the shallowest deeper one it offers
+        (which holds every value), else its deepest. */
     static int chooseBitDepth (juce::AudioFormat& format, int requestedBits);
 
     /** Makes the writers. With one stream it gets every channel; with several, stream i gets channel

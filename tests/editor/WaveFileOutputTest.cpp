@@ -69,6 +69,7 @@ TEST (WaveFileOutput, FormatFollowsTheExtensionAndBitDepthWhatItOffers)
         { "/x/a.wav",  "WAV file",        24, 24 },
         { "/x/a.WAV",  "WAV file",        32, 32 },
         { "/x/a.bwf",  "WAV file",        16, 16 },
+        { "/x/a.wav",  "WAV file",        12, 16 },
         { "/x/a.aif",  "AIFF file",       16, 16 },
         { "/x/a.aiff", "AIFF file",       32, 24 },
         { "/x/a.flac", "FLAC file",       24, 24 },

@@ -13,6 +13,8 @@
 
 #include <random>
 #include <sys/stat.h>
+#include <optional>
+#include <string>
 #include <vector>
 
 /** Skips a test that needs sources over multi-mono sets while their reader is not built. */
@@ -158,4 +160,147 @@ inline bool sndfileSame (const juce::File& a, const juce::File& b, juce::String*
 
     return r.started && r.exitCode == 0;
 }
+} // namespace worker_test
+
+#include "editor/WaveTempFolder.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace worker_test
+{
+/** A gate file (".gate", text "channels length gateFrame") reads as a constant 0.25; a read that
+    reaches the gate frame stops there until its thread is asked to exit, so a test can cancel a
+    job at a known point. */
+class GateFormat : public juce::AudioFormat
+{
+public:
+    GateFormat() : juce::AudioFormat ("Gate", ".gate") {}
+
+    static std::atomic<bool>& gateReached()
+    {
+        static std::atomic<bool> reached { false };
+        return reached;
+    }
+
+    juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 24 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails) override
+    {
+        auto tokens = juce::StringArray::fromTokens (stream->readEntireStreamAsString(), true);
+
+        if (tokens.size() < 3)
+        {
+            if (deleteStreamIfOpeningFails)
+                delete stream;
+            return nullptr;
+        }
+
+        auto* reader = new Reader (stream);
+        reader->numChannels = (unsigned int) tokens[0].getIntValue();
+        reader->lengthInSamples = tokens[1].getLargeIntValue();
+        reader->gate = tokens[2].getLargeIntValue();
+        return reader;
+    }
+
+    using juce::AudioFormat::createWriterFor;
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    static juce::File write (const juce::File& file, int channels, juce::int64 length, juce::int64 gate)
+    {
+        file.replaceWithText (juce::String (channels) + " " + juce::String (length) + " " + juce::String (gate));
+        return file;
+    }
+
+private:
+    struct Reader : juce::AudioFormatReader
+    {
+        explicit Reader (juce::InputStream* in) : juce::AudioFormatReader (in, "Gate")
+        {
+            sampleRate = 48000.0;
+            bitsPerSample = 24;
+        }
+
+        bool readSamples (int* const* dest, int numDestChannels, int startOffset, juce::int64 startFrame,
+                          int numFrames) override
+        {
+            if (startFrame + numFrames > gate)
+            {
+                gateReached() = true;
+
+                for (int i = 0; i < 2000 && ! juce::Thread::currentThreadShouldExit(); ++i)
+                    juce::Thread::sleep (10);
+            }
+
+            for (int c = 0; c < numDestChannels; ++c)
+                if (auto* d = dest[c])
+                    for (int i = 0; i < numFrames; ++i)
+                        d[startOffset + i] = 0x20000000;
+
+            return true;
+        }
+
+        juce::int64 gate = 0;
+    };
+};
+
+/** Cancels a running job as the user does: "Cancel" on its dialog, or its exit flag when there is
+    no display to show the dialog. */
+inline void cancelJob (juce::Component::SafePointer<AsyncProgressDialog> dialog, AsyncProgressWorker& job)
+{
+    if (dialog != nullptr)
+        dialog->cancel();
+    else
+        job.signalThreadShouldExit();
+}
+
+/** Runs each test with its own temporary-files folder (so the private folder of temporary copies
+    is the test's alone) and a format manager with the program's formats. */
+class WorkerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* old = std::getenv ("TMPDIR"))
+            previousTmp = old;
+
+        ::setenv ("TMPDIR", tmpRoot.getFolder().getFullPathName().toRawUTF8(), 1);
+        registerFormats (manager);
+        manager.registerFormat (new GateFormat(), false);
+        GateFormat::gateReached() = false;
+    }
+
+    void TearDown() override
+    {
+        if (previousTmp.has_value())
+            ::setenv ("TMPDIR", previousTmp->c_str(), 1);
+        else
+            ::unsetenv ("TMPDIR");
+    }
+
+    /** The files now in the private folder of temporary copies. */
+    juce::StringArray tempFiles() const
+    {
+        juce::File folder;
+
+        if (WaveTempFolder::getFolder (folder).failed())
+            return { "<no folder>" };
+
+        return namesIn (folder);
+    }
+
+    testing_support::TempFolder tmpRoot;
+    testing_support::TempFolder work;
+    juce::AudioFormatManager manager;
+
+private:
+    std::optional<std::string> previousTmp;
+};
 } // namespace worker_test
