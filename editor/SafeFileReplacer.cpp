@@ -34,7 +34,13 @@ juce::File SafeFileReplacer::makeSiblingName (const juce::File& target, const ju
     // Hidden, and ending in neither the target's extension nor an audio one, so no listing picks
     // up a half-written file as a recording.
     const auto number = (juce::uint32) WaveTempFolder::getThreadRandom().nextInt();
-    return target.getParentDirectory().getChildFile ("." + target.getFileName() + "."
+
+    // Room for the additions within the file system's 255-byte name limit.
+    auto name = target.getFileName();
+    while (name.getNumBytesAsUTF8() > 200)
+        name = name.dropLastCharacters (1);
+
+    return target.getParentDirectory().getChildFile ("." + name + "."
                                                      + juce::String::toHexString ((juce::int64) number).paddedLeft ('0', 8)
                                                      + "." + tag);
 }

@@ -283,7 +283,7 @@ TEST_F (RenderWorkerTest, AFailedReadOrACancelLeavesTheTargetByteIdentical)
     EXPECT_EQ (namesIn (work.getFolder()).joinIntoString (" "), "f.sig g.gate keep.wav");
 }
 
-TEST_F (RenderWorkerTest, ALinkedTargetStaysALinkAndItsFileIsWritten)
+TEST_F (RenderWorkerTest, ALinkedTargetStaysALinkAndLongNamesWork)
 {
     auto source = makeIntSource ("s.wav", 1, 3000, 16, 61);
     ASSERT_TRUE (writeIntWav (work["real.wav"], makeIntSignal (1, 10, 16, 62), 16));
@@ -296,6 +296,12 @@ TEST_F (RenderWorkerTest, ALinkedTargetStaysALinkAndItsFileIsWritten)
     std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (work["real.wav"]));
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, 3000);
+
+    // A name at the file system's limit still gets its new file beside it.
+    const auto longName = juce::String::repeatedString ("n", 251) + ".wav";
+    auto longJob = render (wholeSource (source), { path (longName) }, 16);
+    EXPECT_EQ (longJob->getResult(), "");
+    EXPECT_TRUE (work[longName].existsAsFile());
 }
 
 // A render that hits the file-size limit (a full disk, as far as the program can tell) fails and
