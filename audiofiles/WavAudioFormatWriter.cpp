@@ -1,0 +1,333 @@
+#include "audiofiles/WavAudioFormatWriter.h"
+
+namespace juce::mod
+{
+namespace
+{
+constexpr juce::uint32 fourCC (const char (&id)[5]) noexcept
+{
+    return (juce::uint32) (juce::uint8) id[0]
+         | ((juce::uint32) (juce::uint8) id[1] << 8)
+         | ((juce::uint32) (juce::uint8) id[2] << 16)
+         | ((juce::uint32) (juce::uint8) id[3] << 24);
+}
+
+constexpr int dataChunkHeaderSize = 8;
+
+juce::uint32 clampToUint32 (double value) noexcept
+{
+    return (juce::uint32) juce::jlimit (0.0, 4294967295.0, value);
+}
+
+// Sample conversion from the framework's left-aligned 32-bit integers (or float bit patterns).
+void interleave8 (juce::uint8* dest, const int* src, int numSamples, int stride) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        dest[(size_t) i * (size_t) stride] = (juce::uint8) ((src[i] >> 24) + 128);
+}
+
+void interleave16 (juce::uint8* dest, const int* src, int numSamples, int stride) noexcept
+{
+    const auto step = (size_t) stride * 2;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto v = (juce::uint32) src[i] >> 16;
+        auto* d = dest + (size_t) i * step;
+        d[0] = (juce::uint8) v;
+        d[1] = (juce::uint8) (v >> 8);
+    }
+}
+
+void interleave24 (juce::uint8* dest, const int* src, int numSamples, int stride) noexcept
+{
+    const auto step = (size_t) stride * 3;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto v = (juce::uint32) src[i] >> 8;
+        auto* d = dest + (size_t) i * step;
+        d[0] = (juce::uint8) v;
+        d[1] = (juce::uint8) (v >> 8);
+        d[2] = (juce::uint8) (v >> 16);
+    }
+}
+
+void interleave32 (juce::uint8* dest, const int* src, int numSamples, int stride) noexcept
+{
+    const auto step = (size_t) stride * 4;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto v = (juce::uint32) src[i];
+        auto* d = dest + (size_t) i * step;
+        d[0] = (juce::uint8) v;
+        d[1] = (juce::uint8) (v >> 8);
+        d[2] = (juce::uint8) (v >> 16);
+        d[3] = (juce::uint8) (v >> 24);
+    }
+}
+
+void silence8 (juce::uint8* dest, int numSamples, int stride) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        dest[(size_t) i * (size_t) stride] = 128;
+}
+
+void silenceN (juce::uint8* dest, int numSamples, int stride, int bytesPerSample) noexcept
+{
+    const auto step = (size_t) stride * (size_t) bytesPerSample;
+
+    for (int i = 0; i < numSamples; ++i)
+        std::memset (dest + (size_t) i * step, 0, (size_t) bytesPerSample);
+}
+
+void writeSubFormatGuid (juce::MemoryOutputStream& out, bool isFloat)
+{
+    // {00000001-0000-0010-8000-00AA00389B71} (PCM) or {00000003-...} (IEEE float)
+    static const juce::uint8 tail[] = { 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+    out.writeInt (isFloat ? 3 : 1);
+    out.writeShort (0x0000);
+    out.writeShort (0x0010);
+    out.write (tail, sizeof (tail));
+}
+} // namespace
+
+WavAudioFormatWriter::WavAudioFormatWriter (juce::OutputStream* destStream,
+                                            double rate,
+                                            const juce::AudioChannelSet& layout,
+                                            unsigned int bits,
+                                            const juce::StringPairArray& metadata,
+                                            int qualityOptionIndex)
+    : juce::AudioFormatWriter (destStream, "WAV file", rate, layout, bits)
+{
+    jassert (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    jassert (destStream != nullptr);
+
+    if (metadata.size() > 0)
+    {
+        juce::ignoreUnused (metadata);
+    }
+
+    headerPosition = output->getPosition();
+    int32Pcm = (qualityOptionIndex == 1);
+    writeHeader();
+}
+
+WavAudioFormatWriter::~WavAudioFormatWriter()
+{
+    writeHeader();
+}
+
+juce::uint32 WavAudioFormatWriter::getChannelMask() const
+{
+    if (channelLayout.isDiscreteLayout()
+        || channelLayout == juce::AudioChannelSet::mono()
+        || channelLayout == juce::AudioChannelSet::stereo())
+        return 0;
+
+    juce::uint32 mask = 0;
+
+    for (auto type : channelLayout.getChannelTypes())
+        if (type >= juce::AudioChannelSet::left && type <= juce::AudioChannelSet::topRearRight)
+            mask |= 1u << ((int) type - 1);
+
+    return mask;
+}
+
+juce::uint64 WavAudioFormatWriter::getMetadataChunksSize() const
+{
+    juce::uint64 total = 0;
+
+    for (auto* block : { &bextChunk, &axmlChunk, &smplChunk, &instChunk, &cueChunk,
+                         &adtlListChunk, &infoListChunk, &acidChunk, &trknChunk })
+        if (block->getSize() > 0)
+            total += 8 + (juce::uint64) block->getSize();
+
+    return total;
+}
+
+bool WavAudioFormatWriter::writeHeader()
+{
+    const auto chunksSize = getMetadataChunksSize();
+    const auto bytesPerFrame = (juce::uint64) numChannels * bitsPerSample / 8;
+    const auto dataBytes = bytesPerFrame * lengthInSamples;
+
+    if (output->getPosition() != headerPosition && ! output->setPosition (headerPosition))
+        return false;
+
+    auto riffSize = (juce::uint64) headerSize + dataBytes + (dataBytes & 1) + chunksSize;
+    riffSize += (riffSize & 1);
+
+    // The form follows the whole RIFF size, not only the samples: data just below 4 GiB plus the
+    // metadata chunks would otherwise wrap the 32-bit size.
+    const bool isRF64 = riffSize > maxRiffSize;
+    const auto channelMask = getChannelMask();
+    const bool extensible = isRF64 || channelMask != 0;
+    const bool isFloat = bitsPerSample >= 32 && ! int32Pcm;
+
+    juce::MemoryOutputStream out ((size_t) headerSize + (size_t) chunksSize + dataChunkHeaderSize);
+
+    if (isRF64)
+    {
+        out.writeInt ((int) fourCC ("RF64"));
+        out.writeInt (-1);
+        out.writeInt ((int) fourCC ("WAVE"));
+        out.writeInt ((int) fourCC ("ds64"));
+        out.writeInt (28);
+        out.writeInt64 ((juce::int64) riffSize);
+        out.writeInt64 ((juce::int64) dataBytes);
+        out.writeRepeatedByte (0, 12); // sample count and table length
+    }
+    else
+    {
+        const int junkSize = extensible ? 28 : 52;
+        out.writeInt ((int) fourCC ("RIFF"));
+        out.writeInt ((int) (juce::uint32) riffSize);
+        out.writeInt ((int) fourCC ("WAVE"));
+        out.writeInt ((int) fourCC ("JUNK"));
+        out.writeInt (junkSize);
+        out.writeRepeatedByte (0, (size_t) junkSize);
+    }
+
+    out.writeInt ((int) fourCC ("fmt "));
+    out.writeInt (extensible ? 40 : 16);
+    out.writeShort ((short) (extensible ? 0xfffe : (isFloat ? 3 : 1)));
+    out.writeShort ((short) numChannels);
+    out.writeInt ((int) clampToUint32 (sampleRate));
+    out.writeInt ((int) clampToUint32 ((double) bytesPerFrame * sampleRate));
+    out.writeShort ((short) bytesPerFrame);
+    out.writeShort ((short) bitsPerSample);
+
+    if (extensible)
+    {
+        out.writeShort (22);
+        out.writeShort ((short) bitsPerSample);
+        out.writeInt ((int) channelMask);
+        writeSubFormatGuid (out, isFloat);
+    }
+
+    jassert (out.getPosition() == headerSize);
+
+    const std::pair<const char*, const juce::MemoryBlock*> chunks[] = {
+        { "bext", &bextChunk }, { "axml", &axmlChunk }, { "smpl", &smplChunk }, { "inst", &instChunk },
+        { "cue ", &cueChunk }, { "LIST", &adtlListChunk }, { "LIST", &infoListChunk },
+        { "acid", &acidChunk }, { "Trkn", &trknChunk }
+    };
+
+    for (const auto& [id, block] : chunks)
+    {
+        if (block->getSize() == 0)
+            continue;
+
+        jassert ((block->getSize() & 1) == 0);
+        const bool isInst = (block == &instChunk);
+        out.write (id, 4);
+        // The instrument block's eighth byte is its pad byte, not part of the chunk.
+        out.writeInt ((int) (juce::uint32) (isInst ? block->getSize() - 1 : block->getSize()));
+        out.write (block->getData(), block->getSize());
+    }
+
+    out.writeInt ((int) fourCC ("data"));
+    out.writeInt (isRF64 ? -1 : (int) (juce::uint32) dataBytes);
+
+    usesFloatingPointData = isFloat;
+
+    if (! output->write (out.getData(), out.getDataSize()))
+        return false;
+
+    if ((bytesWritten & 1) != 0)
+    {
+        // The pad byte goes right after the samples, also when a failed write left the stream elsewhere;
+        // it is written only once the stream has proved it can seek, so it never lands among the samples.
+        const auto dataEnd = headerPosition + (juce::int64) out.getDataSize() + (juce::int64) bytesWritten;
+        return output->setPosition (dataEnd) && output->writeByte (0);
+    }
+
+    return true;
+}
+
+void WavAudioFormatWriter::interleave (const int* const* channels, int numValidChannels, int numSamples)
+{
+    const auto stride = (int) numChannels;
+    const auto bytesPerSample = (int) bitsPerSample / 8;
+    auto* dest = static_cast<juce::uint8*> (tempBlock.getData());
+
+    for (int c = 0; c < stride; ++c)
+    {
+        auto* d = dest + c * bytesPerSample;
+
+        if (c >= numValidChannels)
+        {
+            if (bitsPerSample == 8)
+                silence8 (d, numSamples, stride);
+            else
+                silenceN (d, numSamples, stride, bytesPerSample);
+
+            continue;
+        }
+
+        switch (bitsPerSample)
+        {
+            case 8:  interleave8  (d, channels[c], numSamples, stride); break;
+            case 16: interleave16 (d, channels[c], numSamples, stride); break;
+            case 24: interleave24 (d, channels[c], numSamples, stride); break;
+            default: interleave32 (d, channels[c], numSamples, stride); break;
+        }
+    }
+}
+
+bool WavAudioFormatWriter::write (const int** samplesToWrite, int numSamples)
+{
+    if (writeFailed)
+        return false;
+
+    if (numSamples <= 0)
+        return true;
+
+    jassert (bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32);
+
+    // A null entry ends the channel array: that channel and every later one are silent.
+    int numValidChannels = 0;
+
+    if (samplesToWrite != nullptr)
+        while (numValidChannels < (int) numChannels && samplesToWrite[numValidChannels] != nullptr)
+            ++numValidChannels;
+
+    const auto bytesPerFrame = (juce::uint64) numChannels * bitsPerSample / 8;
+    const auto numBytes = bytesPerFrame * (juce::uint64) numSamples;
+    const void* source = nullptr;
+
+    if (numChannels == 1 && bitsPerSample == 32 && numValidChannels == 1 && ! juce::ByteOrder::isBigEndian())
+    {
+        source = samplesToWrite[0]; // already in file order
+    }
+    else
+    {
+        if (tempBlock.getSize() < numBytes)
+            tempBlock.setSize ((size_t) numBytes, false);
+
+        interleave (samplesToWrite, numValidChannels, numSamples);
+        source = tempBlock.getData();
+    }
+
+    if (! output->write (source, (size_t) numBytes))
+    {
+        // Leave a playable file holding everything written before the failure.
+        writeHeader();
+        writeFailed = true;
+        return false;
+    }
+
+    bytesWritten += numBytes;
+    lengthInSamples += (juce::uint64) numSamples;
+    return true;
+}
+
+bool WavAudioFormatWriter::flush()
+{
+    const auto position = output->getPosition();
+    const bool headerOk = writeHeader();
+    return output->setPosition (position) && headerOk;
+}
+} // namespace juce::mod

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace juce::mod
+{
+/** Streams interleaved samples into a WAV, Broadcast WAV or RF64 file. A header of fixed size is
+    reserved in front of the metadata chunks, so the file can turn from RIFF into RF64 when it
+    outgrows 32-bit sizes without any sample moving. The header is kept complete at all times:
+    written at creation, on flush, after a failed write and at destruction. */
+class WavAudioFormatWriter : public juce::AudioFormatWriter
+{
+public:
+    /** Takes ownership of the stream. qualityOptionIndex 1 writes 32-bit samples as integer PCM,
+        any other value as IEEE float. The metadata keys are those of the WAV reader. */
+    WavAudioFormatWriter (juce::OutputStream* destStream,
+                          double sampleRate,
+                          const juce::AudioChannelSet& channelLayout,
+                          unsigned int bitsPerSample,
+                          const juce::StringPairArray& metadata,
+                          int qualityOptionIndex);
+
+    ~WavAudioFormatWriter() override;
+
+    bool write (const int** samplesToWrite, int numSamples) override;
+    bool flush() override;
+
+    /** Bytes from the header's start to the first metadata chunk, in every form. */
+    static constexpr int headerSize = 96;
+
+    /** The largest RIFF size field the plain RIFF form can hold; beyond it the file is RF64. */
+    static constexpr juce::uint64 maxRiffSize = 0xffffffffu;
+
+private:
+    juce::MemoryBlock tempBlock;
+    juce::MemoryBlock bextChunk, axmlChunk, smplChunk, instChunk, cueChunk,
+                      adtlListChunk, infoListChunk, acidChunk, trknChunk;
+    juce::uint64 lengthInSamples = 0;
+    juce::uint64 bytesWritten = 0;
+    juce::int64 headerPosition = 0;
+    bool writeFailed = false;
+    bool int32Pcm = false;
+
+    juce::uint32 getChannelMask() const;
+    juce::uint64 getMetadataChunksSize() const;
+    bool writeHeader();
+    void interleave (const int* const* channels, int numValidChannels, int numSamples);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WavAudioFormatWriter)
+};
+} // namespace juce::mod
