@@ -20,66 +20,90 @@ juce::uint32 clampToUint32 (double value) noexcept
 }
 
 // Sample conversion from the framework's left-aligned 32-bit integers (or float bit patterns).
-void interleave8 (juce::uint8* dest, const int* src, int numSamples, int stride) noexcept
+// An integer 0 is silence at every depth (128 once offset for 8 bits).
+template <int bytesPerSample>
+inline void putSample (juce::uint8* dest, int sample) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        dest[(size_t) i * (size_t) stride] = (juce::uint8) ((src[i] >> 24) + 128);
-}
-
-void interleave16 (juce::uint8* dest, const int* src, int numSamples, int stride) noexcept
-{
-    const auto step = (size_t) stride * 2;
-
-    for (int i = 0; i < numSamples; ++i)
+    if constexpr (bytesPerSample == 1)
     {
-        const auto v = (juce::uint32) src[i] >> 16;
-        auto* d = dest + (size_t) i * step;
-        d[0] = (juce::uint8) v;
-        d[1] = (juce::uint8) (v >> 8);
+        *dest = (juce::uint8) ((sample >> 24) + 128);
+    }
+    else if constexpr (bytesPerSample == 2)
+    {
+        const auto v = juce::ByteOrder::swapIfBigEndian ((juce::uint16) ((juce::uint32) sample >> 16));
+        std::memcpy (dest, &v, 2);
+    }
+    else if constexpr (bytesPerSample == 3)
+    {
+        // One 4-byte store; its top byte is overwritten by the next sample or lands in the block's slack.
+        const auto v = juce::ByteOrder::swapIfBigEndian ((juce::uint32) sample >> 8);
+        std::memcpy (dest, &v, 4);
+    }
+    else
+    {
+        const auto v = juce::ByteOrder::swapIfBigEndian ((juce::uint32) sample);
+        std::memcpy (dest, &v, 4);
     }
 }
 
-void interleave24 (juce::uint8* dest, const int* src, int numSamples, int stride) noexcept
+template <int bytesPerSample>
+void interleaveFrames (juce::uint8* dest, const int* const* channels, int numChannels, int numSamples) noexcept
 {
-    const auto step = (size_t) stride * 3;
-
-    for (int i = 0; i < numSamples; ++i)
+    if (numChannels == 1)
     {
-        const auto v = (juce::uint32) src[i] >> 8;
-        auto* d = dest + (size_t) i * step;
-        d[0] = (juce::uint8) v;
-        d[1] = (juce::uint8) (v >> 8);
-        d[2] = (juce::uint8) (v >> 16);
+        const auto* s0 = channels[0];
+
+        for (int i = 0; i < numSamples; ++i)
+            putSample<bytesPerSample> (dest + (size_t) i * bytesPerSample, s0[i]);
     }
-}
-
-void interleave32 (juce::uint8* dest, const int* src, int numSamples, int stride) noexcept
-{
-    const auto step = (size_t) stride * 4;
-
-    for (int i = 0; i < numSamples; ++i)
+    else if (numChannels == 2)
     {
-        const auto v = (juce::uint32) src[i];
-        auto* d = dest + (size_t) i * step;
-        d[0] = (juce::uint8) v;
-        d[1] = (juce::uint8) (v >> 8);
-        d[2] = (juce::uint8) (v >> 16);
-        d[3] = (juce::uint8) (v >> 24);
+        const auto* s0 = channels[0];
+        const auto* s1 = channels[1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto* d = dest + (size_t) i * (2 * bytesPerSample);
+            putSample<bytesPerSample> (d, s0[i]);
+            putSample<bytesPerSample> (d + bytesPerSample, s1[i]);
+        }
     }
-}
+    else if constexpr (bytesPerSample <= 2)
+    {
+        // Narrow samples: a tight loop per channel beats gathering one sample from each.
+        const auto frameBytes = (size_t) numChannels * bytesPerSample;
 
-void silence8 (juce::uint8* dest, int numSamples, int stride) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-        dest[(size_t) i * (size_t) stride] = 128;
-}
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto* src = channels[c];
+            auto* d = dest + (size_t) c * bytesPerSample;
 
-void silenceN (juce::uint8* dest, int numSamples, int stride, int bytesPerSample) noexcept
-{
-    const auto step = (size_t) stride * (size_t) bytesPerSample;
+            for (int i = 0; i < numSamples; ++i, d += frameBytes)
+                putSample<bytesPerSample> (d, src[i]);
+        }
+    }
+    else
+    {
+        // Frame after frame, in file order (the 4-byte stores of 24-bit samples rely on it).
+        constexpr int maxLocal = 32;
 
-    for (int i = 0; i < numSamples; ++i)
-        std::memset (dest + (size_t) i * step, 0, (size_t) bytesPerSample);
+        if (numChannels > maxLocal)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                for (int c = 0; c < numChannels; ++c, dest += bytesPerSample)
+                    putSample<bytesPerSample> (dest, channels[c][i]);
+
+            return;
+        }
+
+        // A local copy of the pointers: the byte stores cannot alias it, so it stays in registers.
+        const int* local[maxLocal];
+        std::copy (channels, channels + numChannels, local);
+
+        for (int i = 0; i < numSamples; ++i)
+            for (int c = 0; c < numChannels; ++c, dest += bytesPerSample)
+                putSample<bytesPerSample> (dest, local[c][i]);
+    }
 }
 
 void writeSubFormatGuid (juce::MemoryOutputStream& out, bool isFloat)
@@ -249,31 +273,30 @@ bool WavAudioFormatWriter::writeHeader()
 
 void WavAudioFormatWriter::interleave (const int* const* channels, int numValidChannels, int numSamples)
 {
-    const auto stride = (int) numChannels;
-    const auto bytesPerSample = (int) bitsPerSample / 8;
+    const auto* sources = channels;
+
+    if (numValidChannels < (int) numChannels)
+    {
+        // Silent channels read from a block of zeros.
+        if (silence.size() < (size_t) numSamples)
+            silence.assign ((size_t) numSamples, 0);
+
+        sourcePointers.resize (numChannels);
+
+        for (int c = 0; c < (int) numChannels; ++c)
+            sourcePointers[(size_t) c] = c < numValidChannels ? channels[c] : silence.data();
+
+        sources = sourcePointers.data();
+    }
+
     auto* dest = static_cast<juce::uint8*> (tempBlock.getData());
 
-    for (int c = 0; c < stride; ++c)
+    switch (bitsPerSample)
     {
-        auto* d = dest + c * bytesPerSample;
-
-        if (c >= numValidChannels)
-        {
-            if (bitsPerSample == 8)
-                silence8 (d, numSamples, stride);
-            else
-                silenceN (d, numSamples, stride, bytesPerSample);
-
-            continue;
-        }
-
-        switch (bitsPerSample)
-        {
-            case 8:  interleave8  (d, channels[c], numSamples, stride); break;
-            case 16: interleave16 (d, channels[c], numSamples, stride); break;
-            case 24: interleave24 (d, channels[c], numSamples, stride); break;
-            default: interleave32 (d, channels[c], numSamples, stride); break;
-        }
+        case 8:  interleaveFrames<1> (dest, sources, (int) numChannels, numSamples); break;
+        case 16: interleaveFrames<2> (dest, sources, (int) numChannels, numSamples); break;
+        case 24: interleaveFrames<3> (dest, sources, (int) numChannels, numSamples); break;
+        default: interleaveFrames<4> (dest, sources, (int) numChannels, numSamples); break;
     }
 }
 
@@ -304,8 +327,9 @@ bool WavAudioFormatWriter::write (const int** samplesToWrite, int numSamples)
     }
     else
     {
-        if (tempBlock.getSize() < numBytes)
-            tempBlock.setSize ((size_t) numBytes, false);
+        // One byte of slack for the 4-byte stores of 24-bit samples.
+        if (tempBlock.getSize() < numBytes + 1)
+            tempBlock.setSize ((size_t) numBytes + 1, false);
 
         interleave (samplesToWrite, numValidChannels, numSamples);
         source = tempBlock.getData();

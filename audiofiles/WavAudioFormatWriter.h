@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <vector>
+
 namespace juce::mod
 {
 /** Streams interleaved samples into a WAV, Broadcast WAV or RF64 file. A header of fixed size is
@@ -33,6 +35,8 @@ public:
 
 private:
     juce::MemoryBlock tempBlock;
+    std::vector<int> silence;
+    std::vector<const int*> sourcePointers;
     juce::MemoryBlock bextChunk, axmlChunk, smplChunk, instChunk, cueChunk,
                       adtlListChunk, infoListChunk, acidChunk, trknChunk;
     juce::uint64 lengthInSamples = 0;

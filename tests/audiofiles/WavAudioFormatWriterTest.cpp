@@ -421,3 +421,60 @@ TEST (WavAudioFormatWriter, SwitchesToRF64WhenTheRiffSizeNoLongerFitsWithoutMovi
     EXPECT_EQ (stream->u64At (28), finalBytes);
     EXPECT_EQ (stream->size, 104 + finalBytes);
 }
+
+TEST (WavAudioFormatWriter, EveryByteOfInterleavedDataForEveryDepthAndWidth)
+{
+    juce::Random random (7);
+
+    for (int bits : { 8, 16, 24, 32 })
+        for (int numChannels : { 1, 2, 3, 8, 40 })
+        {
+            SCOPED_TRACE (juce::String (bits) + " bits, " + juce::String (numChannels) + " channels");
+            const int numFrames = 301;
+            std::vector<std::vector<int>> channels ((size_t) numChannels, std::vector<int> (numFrames));
+            std::vector<const int*> pointers;
+
+            for (auto& ch : channels)
+            {
+                for (auto& s : ch)
+                    s = random.nextInt();
+                pointers.push_back (ch.data());
+            }
+
+            pointers.push_back (nullptr);
+            juce::MemoryBlock block;
+            {
+                auto writer = makeWriter (new juce::MemoryOutputStream (block, false), 44100.0,
+                                          juce::AudioChannelSet::discreteChannels (numChannels), bits, {}, 1);
+                // Two calls of different sizes, so the reused block is exercised too.
+                ASSERT_TRUE (writer->write (pointers.data(), 200));
+                std::vector<const int*> rest;
+                for (auto& ch : channels)
+                    rest.push_back (ch.data() + 200);
+                rest.push_back (nullptr);
+                ASSERT_TRUE (writer->write (rest.data(), numFrames - 200));
+            }
+
+            const auto bytesPerSample = (size_t) bits / 8;
+            const auto dataBytes = (size_t) numFrames * (size_t) numChannels * bytesPerSample;
+            ASSERT_EQ (block.getSize(), 104 + dataBytes + (dataBytes & 1));
+            const auto* data = static_cast<const juce::uint8*> (block.getData()) + 104;
+            int mismatches = 0;
+
+            for (size_t frame = 0; frame < (size_t) numFrames; ++frame)
+                for (size_t c = 0; c < (size_t) numChannels; ++c)
+                {
+                    const auto s = (juce::uint32) channels[c][frame];
+                    const auto* p = data + (frame * (size_t) numChannels + c) * bytesPerSample;
+                    juce::uint32 expected = 0, actual = 0;
+
+                    for (size_t b = 0; b < bytesPerSample; ++b)
+                        actual |= (juce::uint32) p[b] << (8 * b);
+
+                    expected = bits == 8 ? ((s >> 24) ^ 0x80) : s >> (32 - bits);
+                    mismatches += (expected != actual) ? 1 : 0;
+                }
+
+            EXPECT_EQ (mismatches, 0);
+        }
+}
