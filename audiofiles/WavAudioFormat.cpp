@@ -1,4 +1,5 @@
 #include "audiofiles/WavAudioFormat.h"
+#include "audiofiles/WavAudioFormatWriter.h"
 #include "audiofiles/MemoryMappedWavReader.h"
 #include "audiofiles/WavAudioFormatReader.h"
 #include "audiofiles/WavChannelLayout.h"
@@ -90,14 +91,20 @@ AudioFormatWriter* WavAudioFormat::createWriterFor (OutputStream* streamToWriteT
 
 AudioFormatWriter* WavAudioFormat::createWriterFor (OutputStream* streamToWriteTo, double sampleRateToUse,
                                                     const AudioChannelSet& channelLayout, int bitsPerSample,
-                                                    const StringPairArray&, int)
+                                                    const StringPairArray& metadataValues, int qualityOptionIndex)
 {
     if (streamToWriteTo == nullptr || ! getPossibleBitDepths().contains (bitsPerSample)
         || ! isChannelLayoutSupported (channelLayout))
         return nullptr;
 
-    // Plain sample data without metadata chunks; the metadata-aware writer takes this place.
-    return juce::WavAudioFormat().createWriterFor (streamToWriteTo, sampleRateToUse, channelLayout, bitsPerSample, {}, 0);
+    // The channel count and the block align are 16-bit fields; a file without channels is unreadable.
+    const auto numChannels = channelLayout.size();
+
+    if (numChannels < 1 || numChannels * (bitsPerSample / 8) > 0xffff)
+        return nullptr;
+
+    return new WavAudioFormatWriter (streamToWriteTo, sampleRateToUse, channelLayout, (unsigned int) bitsPerSample,
+                                     metadataValues, qualityOptionIndex);
 }
 
 } // namespace juce::mod

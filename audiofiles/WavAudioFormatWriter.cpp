@@ -1,5 +1,7 @@
 #include "audiofiles/WavAudioFormatWriter.h"
 
+#include "audiofiles/WavMetadataChunks.h"
+
 namespace juce::mod
 {
 namespace
@@ -130,7 +132,19 @@ WavAudioFormatWriter::WavAudioFormatWriter (juce::OutputStream* destStream,
 
     if (metadata.size() > 0)
     {
-        juce::ignoreUnused (metadata);
+        // The encoders look keys up by their exact text.
+        juce::StringPairArray exact (false);
+        WavMetadataChunks::mergeInto (exact, metadata);
+
+        bextChunk = BextChunk::createFrom (exact);
+        axmlChunk = AxmlChunk::createFrom (exact);
+        smplChunk = SmplChunk::createFrom (exact);
+        instChunk = InstChunk::createFrom (exact);
+        cueChunk = CueChunk::createFrom (exact);
+        adtlListChunk = AdtlListChunk::createFrom (exact);
+        infoListChunk = InfoListChunk::createFrom (exact);
+        acidChunk = AcidChunk::createFrom (exact);
+        trknChunk = TrknChunk::createFrom (exact);
     }
 
     headerPosition = output->getPosition();

@@ -2,7 +2,7 @@
 #include "app/RecycleBin.h"
 #include "app/SafeFileOperations.h"
 #include "app/TextHelpers.h"
-#include "library/FileListTemporaryDeps.h"
+#include "audiofiles/MultiMonoFileName.h"
 #include "library/MultiMonoGrouper.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "library/MultiMonoGrouper.h"
-#include "library/FileListTemporaryDeps.h"
+#include "audiofiles/MultiMonoFileName.h"
 
 MultiMonoGrouper::MultiMonoGrouper (bool handleMultiMonoToUse, GroupCallback onGroupToUse)
     : handleMultiMono (handleMultiMonoToUse),

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+/** Reads a multi-mono set (one mono WAV file per channel) as one stream: channel i comes from
+    file i. Rate, bit depth, length and metadata are those of the first file; a shorter member
+    reads as silence past its end. */
+class MultiMonoWavAudioFormatReader : public juce::AudioFormatReader
+{
+public:
+    explicit MultiMonoWavAudioFormatReader (const juce::Array<juce::File>& files);
+    ~MultiMonoWavAudioFormatReader() override;
+
+    /** False when a member is missing, unreadable, not mono, at another sample rate than the
+        first, or mixes floating-point and integer samples with the first. */
+    bool isValid() const noexcept { return valid; }
+
+    /** A valid reader for the files, or nullptr. */
+    static std::unique_ptr<MultiMonoWavAudioFormatReader> create (const juce::Array<juce::File>& files);
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override;
+
+private:
+    juce::Array<juce::File> files;
+    juce::OwnedArray<juce::AudioFormatReader> readers;
+    bool valid = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiMonoWavAudioFormatReader)
+};
