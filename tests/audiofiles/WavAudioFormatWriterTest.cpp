@@ -1,8 +1,10 @@
+#include "audiofiles/WavAudioFormat.h"
 #include "audiofiles/WavAudioFormatWriter.h"
 #include "audiofiles/WavWriterTestStreams.h"
 #include "support/TestSupport.h"
 
 using testing_support::ForwardingOutputStream;
+using testing_support::HeadAndZerosInputStream;
 using testing_support::HeadKeepingOutputStream;
 
 namespace
@@ -476,5 +478,147 @@ TEST (WavAudioFormatWriter, EveryByteOfInterleavedDataForEveryDepthAndWidth)
                 }
 
             EXPECT_EQ (mismatches, 0);
+        }
+}
+
+namespace
+{
+/** Opens what a head-keeping stream took, at its full size, with the program's reader. */
+std::unique_ptr<juce::AudioFormatReader> readBack (const HeadKeepingOutputStream& head)
+{
+    juce::mod::WavAudioFormat format;
+    return std::unique_ptr<juce::AudioFormatReader> (
+        format.createReaderFor (new HeadAndZerosInputStream (head.head, head.size), true));
+}
+} // namespace
+
+TEST (WavAudioFormatWriter, FilesBeyondFourGigabytesReadBackWithTheirLength)
+{
+    HeadKeepingOutputStream head;
+    auto writer = makeWriter (new ForwardingOutputStream (head), 48000.0, juce::AudioChannelSet::mono(), 32);
+    const juce::uint64 lastRiffFrames = (0xfffffffcull - 96) / 4;
+
+    writeFrames (*writer, lastRiffFrames);
+    ASSERT_TRUE (writer->flush());
+    {
+        auto reader = readBack (head);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ ((juce::uint64) reader->lengthInSamples, lastRiffFrames);
+    }
+
+    writeFrames (*writer, 1);
+    ASSERT_TRUE (writer->flush());
+    {
+        auto reader = readBack (head);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ ((juce::uint64) reader->lengthInSamples, lastRiffFrames + 1) << "not wrapped to an empty file";
+        EXPECT_TRUE (reader->usesFloatingPointData);
+    }
+
+    writeFrames (*writer, 400'000'000);
+    writer.reset();
+    auto reader = readBack (head);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ ((juce::uint64) reader->lengthInSamples, lastRiffFrames + 1 + 400'000'000);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+}
+
+TEST (WavAudioFormatWriter, SamplesJustBelowFourGigabytesWithMetadataSwitchToRF64)
+{
+    // Data bytes below 2^32, but with the metadata chunks the RIFF size no longer fits 32 bits.
+    juce::StringPairArray metadata;
+    metadata.set ("bwav description", "long take");
+    metadata.set ("ICMT", "comment");
+
+    HeadKeepingOutputStream head;
+    juce::mod::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writerBase (format.createWriterFor (new ForwardingOutputStream (head), 44100.0,
+                                                                                juce::AudioChannelSet::mono(), 32, metadata, 0));
+    ASSERT_NE (writerBase, nullptr);
+    auto& writer = dynamic_cast<juce::mod::WavAudioFormatWriter&> (*writerBase);
+    const juce::uint64 frames = ((1ull << 32) - 4) / 4;
+    writeFrames (writer, frames);
+    writerBase.reset();
+
+    EXPECT_EQ (head.idAt (0), "RF64");
+    EXPECT_EQ (head.u64At (28), frames * 4);
+    EXPECT_EQ (head.idAt (96), "bext") << "the chunks did not move";
+    EXPECT_EQ (head.size - head.u64At (20), 8u) << "the RIFF size covers the whole file";
+
+    auto reader = readBack (head);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ ((juce::uint64) reader->lengthInSamples, frames);
+    EXPECT_EQ (reader->metadataValues["bwav description"], "long take");
+    EXPECT_EQ (reader->metadataValues["ICMT"], "comment");
+}
+
+TEST (WavAudioFormatWriter, FormatRefusesWhatItCannotWrite)
+{
+    juce::mod::WavAudioFormat format;
+    const auto attempt = [&format] (const juce::AudioChannelSet& layout, int bits)
+    {
+        auto stream = std::make_unique<juce::MemoryOutputStream>();
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0, layout, bits, {}, 0));
+        if (writer != nullptr)
+            stream.release(); // the writer owns it now
+        return writer != nullptr;
+    };
+
+    EXPECT_EQ (format.createWriterFor (nullptr, 44100.0, 2u, 16, {}, 0), nullptr);
+
+    for (int bits : { 0, 4, 12, 20, 64 })
+        EXPECT_FALSE (attempt (juce::AudioChannelSet::stereo(), bits)) << bits;
+
+    for (int bits : { 8, 16, 24, 32 })
+        EXPECT_TRUE (attempt (juce::AudioChannelSet::stereo(), bits)) << bits;
+
+    EXPECT_FALSE (attempt (juce::AudioChannelSet(), 16)) << "no channels";
+    EXPECT_FALSE (attempt (juce::AudioChannelSet::create7point1point4(), 16)) << "channel types WAVE cannot name";
+    EXPECT_TRUE (attempt (juce::AudioChannelSet::discreteChannels (64), 24));
+
+    // Any sample rate is accepted; the header keeps its integer part.
+    HeadKeepingOutputStream head;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new ForwardingOutputStream (head), 44099.9,
+                                                                                1u, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        EXPECT_EQ (writer->getFormatName(), "WAV file");
+    }
+    EXPECT_EQ (head.u32At (84), 44099u);
+}
+
+TEST (WavAudioFormatWriter, SamplesReadBackThroughTheProgramsReader)
+{
+    for (int bits : { 8, 16, 24, 32 })
+        for (int quality : { 0, 1 })
+        {
+            SCOPED_TRACE (juce::String (bits) + " bits, quality " + juce::String (quality));
+            juce::AudioBuffer<float> source (3, 777);
+            juce::Random random (bits);
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < 777; ++i)
+                    source.setSample (c, i, random.nextFloat() * 1.8f - 0.9f);
+
+            juce::MemoryBlock block;
+            juce::mod::WavAudioFormat format;
+            {
+                std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::MemoryOutputStream (block, false),
+                                                                                        44100.0, 3u, bits, {}, quality));
+                ASSERT_NE (writer, nullptr);
+                ASSERT_TRUE (writer->writeFromAudioSampleBuffer (source, 0, 777));
+            }
+
+            std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (block, true), true));
+            ASSERT_NE (reader, nullptr);
+            EXPECT_EQ (reader->lengthInSamples, 777);
+            EXPECT_EQ (reader->usesFloatingPointData, bits == 32 && quality != 1);
+            juce::AudioBuffer<float> read (3, 777);
+            ASSERT_TRUE (reader->read (&read, 0, 777, 0, true, true));
+            const auto tolerance = bits == 32 ? 1.0e-6f : 2.0f / (float) (1 << (bits - 1));
+
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < 777; ++i)
+                    ASSERT_NEAR (read.getSample (c, i), source.getSample (c, i), tolerance) << c << ", " << i;
         }
 }
