@@ -54,11 +54,13 @@ void WVRApplication::createMainObjects()
     // In this order: library repository, file list model, editor document, player.
     libraryRepository = std::make_unique<LibraryRepositoryImpl> (context.get());
     fileListModel = std::make_unique<FileListModelImpl> (context.get());
+    document = std::make_unique<WaveCutListDocumentImpl> (context.get());
 }
 
 void WVRApplication::destroyMainObjects()
 {
     // In this order: player, document, file list model, library repository.
+    document.reset();
     fileListModel.reset();
     libraryRepository.reset();
 }

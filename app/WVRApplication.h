@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/MainWindow.h"
+#include "editor/WaveCutListDocumentImpl.h"
 #include "library/FileListModelImpl.h"
 #include "library/LibraryRepositoryImpl.h"
 
@@ -34,6 +35,7 @@ private:
     std::unique_ptr<AppContext> context;
     std::unique_ptr<LibraryRepositoryImpl> libraryRepository;
     std::unique_ptr<FileListModelImpl> fileListModel;
+    std::unique_ptr<WaveCutListDocumentImpl> document;
     juce::Component::SafePointer<MainWindow> mainWindow;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 

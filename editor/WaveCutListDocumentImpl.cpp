@@ -1,0 +1,686 @@
+#include "editor/WaveCutListDocumentImpl.h"
+#include "audiofiles/WavAudioFormat.h"
+#include "editor/WaveInsertUndoAction.h"
+#include "editor/WaveRemoveUndoAction.h"
+
+#include <limits>
+
+namespace
+{
+// The editor clipboard: one list for every document of the process. The lock guards only the
+// count and the pointer; the contents are used on the message thread without it.
+juce::SpinLock clipboardLock;
+int clipboardUsers = 0;
+std::unique_ptr<WaveCutList> clipboardList;
+
+WaveCutList* acquireClipboard()
+{
+    const juce::SpinLock::ScopedLockType lock (clipboardLock);
+
+    if (clipboardUsers++ == 0)
+        clipboardList = std::make_unique<WaveCutList>();
+
+    return clipboardList.get();
+}
+
+void releaseClipboard()
+{
+    std::unique_ptr<WaveCutList> last;
+
+    {
+        const juce::SpinLock::ScopedLockType lock (clipboardLock);
+
+        if (--clipboardUsers == 0)
+            last = std::move (clipboardList);
+    }
+
+    // The list goes outside the lock: releasing its sources may delete temporary files.
+}
+
+juce::int64 saturatingAdd (juce::int64 a, juce::int64 b)
+{
+    if (b > 0 && a > std::numeric_limits<juce::int64>::max() - b)
+        return std::numeric_limits<juce::int64>::max();
+
+    if (b < 0 && a < std::numeric_limits<juce::int64>::min() - b)
+        return std::numeric_limits<juce::int64>::min();
+
+    return a + b;
+}
+
+void showErrorBox (const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "ERROR", message);
+}
+} // namespace
+
+//==============================================================================
+/** Opens a transaction and closes it on every way out. */
+class WaveCutListDocumentImpl::ScopedTransaction
+{
+public:
+    ScopedTransaction (WaveCutListDocument& d, const juce::String& name) : document (d)
+    {
+        document.beginTransaction (name);
+    }
+
+    ~ScopedTransaction() { document.endTransaction(); }
+
+private:
+    WaveCutListDocument& document;
+    JUCE_DECLARE_NON_COPYABLE (ScopedTransaction)
+};
+
+//==============================================================================
+WaveCutListDocumentImpl::WaveCutListDocumentImpl (AppContext* c)
+    : context (c),
+      undoManager (std::make_unique<juce::UndoManager>()),
+      clipboard (acquireClipboard()),
+      jobs (WaveDocumentJobRunner::createDefault()),
+      errorBox (showErrorBox)
+{
+    jassert (context != nullptr);
+    metadataNode.onChange = [this] { changed(); };
+    context->notificationCenter.addListener (this);
+}
+
+WaveCutListDocumentImpl::~WaveCutListDocumentImpl()
+{
+    context->notificationCenter.removeListener (this);
+    masterReference.clear();
+
+    // The undo history and the list refer to sources; drop them before the clipboard may go.
+    undoManager.reset();
+    cutList.clear();
+    releaseClipboard();
+}
+
+void WaveCutListDocumentImpl::setJobRunner (std::unique_ptr<WaveDocumentJobRunner> runner)
+{
+    jassert (runner != nullptr);
+    jobs = std::move (runner);
+}
+
+void WaveCutListDocumentImpl::setErrorBox (ErrorBox box)
+{
+    errorBox = box ? std::move (box) : ErrorBox (showErrorBox);
+}
+
+void WaveCutListDocumentImpl::showError (const juce::String& message)
+{
+    if (errorBox)
+        errorBox (message);
+}
+
+//==============================================================================
+juce::String WaveCutListDocumentImpl::getDocumentTitle()
+{
+    if (files.isEmpty())
+        return "untitled";
+
+    return files.getReference (0).getFileNameWithoutExtension();
+}
+
+bool WaveCutListDocumentImpl::isLoaded() const
+{
+    return ! files.isEmpty() && sampleRate > 0.0 && numChannels > 0;
+}
+
+void WaveCutListDocumentImpl::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.add (listener);
+}
+
+void WaveCutListDocumentImpl::removeListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.remove (listener);
+}
+
+//==============================================================================
+bool WaveCutListDocumentImpl::passesRangeTest (Range range) const
+{
+    return isLoaded()
+        && range.getStart() < range.getEnd()
+        && juce::jmax (range.getStart(), (juce::int64) 0) < juce::jmin (totalLength, range.getEnd());
+}
+
+WaveCutListDocumentImpl::Range WaveCutListDocumentImpl::limitToList (Range range) const
+{
+    return range.getIntersectionWith ({ 0, totalLength });
+}
+
+bool WaveCutListDocumentImpl::canPaste (juce::int64 position) const
+{
+    if (! isLoaded() || position < 0 || position > totalLength || clipboard->empty())
+        return false;
+
+    const auto& source = clipboard->front().source;
+    return source != nullptr && source->sampleRate == sampleRate && source->numChannels == numChannels;
+}
+
+bool WaveCutListDocumentImpl::canUndo() const
+{
+    return isLoaded() && undoManager->canUndo() && workingOnTempCopy;
+}
+
+bool WaveCutListDocumentImpl::canRedo() const
+{
+    return isLoaded() && undoManager->canRedo() && workingOnTempCopy;
+}
+
+//==============================================================================
+void WaveCutListDocumentImpl::beginTransaction (const juce::String& name)
+{
+    if (transactionDepth == 0)
+        undoManager->beginNewTransaction (name);
+
+    ++transactionDepth;
+}
+
+void WaveCutListDocumentImpl::endTransaction()
+{
+    if (transactionDepth <= 0)
+        return;
+
+    // Later actions must not join the transaction just closed.
+    if (--transactionDepth == 0)
+        undoManager->beginNewTransaction();
+}
+
+bool WaveCutListDocumentImpl::performAction (juce::UndoableAction* action)
+{
+    std::unique_ptr<juce::UndoableAction> owned (action);
+
+    // The framework refuses (and asserts) while it is itself undoing or redoing.
+    if (undoManager->isPerformingUndoRedo())
+        return false;
+
+    return undoManager->perform (owned.release());
+}
+
+void WaveCutListDocumentImpl::finishEdit (WaveCutListChangeKind kind, Range range, bool lengthMayChange)
+{
+    WaveCutList::coalesce (cutList);
+
+    if (lengthMayChange)
+        totalLength = WaveCutList::getTotalLength (cutList);
+
+    changed();
+    listeners.call ([this, kind, range] (Listener& l) { l.cutListChanged (this, kind, range); });
+}
+
+bool WaveCutListDocumentImpl::undo() { return applyUndoOrRedo (true); }
+bool WaveCutListDocumentImpl::redo() { return applyUndoOrRedo (false); }
+
+bool WaveCutListDocumentImpl::applyUndoOrRedo (bool isUndo)
+{
+    if (! (isUndo ? canUndo() : canRedo()) || isBusy())
+        return false;
+
+    if (! (isUndo ? undoManager->undo() : undoManager->redo()))
+        return true;
+
+    WaveCutList::coalesce (cutList);
+    totalLength = WaveCutList::getTotalLength (cutList);
+    changed();
+
+    const Range whole { 0, totalLength };
+    listeners.call ([this, whole] (Listener& l) { l.cutListChanged (this, WaveCutListChangeKind::wholeListChanged, whole); });
+    metadataNode.notifyListeners();
+    return true;
+}
+
+//==============================================================================
+template <typename OutcomeType, typename Handler>
+WaveDocumentJobRunner::Completion<OutcomeType> WaveCutListDocumentImpl::makeCompletion (Handler handler)
+{
+    ++runningJobs;
+
+    return [weakThis = juce::WeakReference<WaveCutListDocumentImpl> (this), launchedIn = generation,
+            handler = std::move (handler)] (const OutcomeType& outcome)
+    {
+        auto* self = weakThis.get();
+
+        if (self == nullptr)
+            return;
+
+        self->runningJobs = juce::jmax (0, self->runningJobs - 1);
+
+        // A load, reload or close since the launch: the outcome belongs to a list that is gone.
+        if (launchedIn != self->generation)
+            return;
+
+        handler (*self, outcome);
+    };
+}
+
+void WaveCutListDocumentImpl::ensureTempCopyThen (Body body)
+{
+    if (workingOnTempCopy)
+    {
+        body();
+        return;
+    }
+
+    WaveSourceFile::Ptr source;
+
+    if (! cutList.empty())
+        source = cutList.front().source;
+
+    jobs->createTempCopy (context->formatManager, source, "Copying...",
+                          makeCompletion<WaveDocumentJobRunner::TempCopyOutcome> (
+                              [body] (WaveCutListDocumentImpl& self, const WaveDocumentJobRunner::TempCopyOutcome& outcome)
+                              {
+                                  self.tempCopyFinished (outcome, body);
+                              }));
+}
+
+void WaveCutListDocumentImpl::tempCopyFinished (const WaveDocumentJobRunner::TempCopyOutcome& outcome, const Body& body)
+{
+    if (! outcome.succeeded())
+    {
+        if (! outcome.cancelled)
+            showError (outcome.result);
+
+        return;
+    }
+
+    auto newSource = outcome.tempSource;
+
+    if (newSource == nullptr || cutList.empty() || workingOnTempCopy)
+        return;
+
+    auto& first = cutList.front();
+    const auto oldSource = first.source;
+
+    // Edits on a copy that lacks frames of the recording would silently lose audio.
+    if (newSource->sampleRate != sampleRate || newSource->numChannels != numChannels
+        || newSource->getLengthInFrames() < first.end)
+    {
+        showError (wrongTempCopyText());
+        return;
+    }
+
+    if (newSource != oldSource)
+        first.source = newSource;
+
+    workingOnTempCopy = true;
+    listeners.call ([this, &oldSource, &newSource] (Listener& l) { l.sourceReplaced (this, oldSource, newSource); });
+
+    body();
+}
+
+bool WaveCutListDocumentImpl::acceptEdit (bool canDoIt, Body body)
+{
+    if (! canDoIt || isBusy())
+        return false;
+
+    ensureTempCopyThen (std::move (body));
+    return true;
+}
+
+//==============================================================================
+bool WaveCutListDocumentImpl::cut (Range range)         { return acceptEdit (canCut (range),      [this, range] { cutNow (range); }); }
+bool WaveCutListDocumentImpl::copy (Range range)        { return acceptEdit (canCopy (range),     [this, range] { copyNow (range); }); }
+bool WaveCutListDocumentImpl::paste (juce::int64 pos)   { return acceptEdit (canPaste (pos),      [this, pos] { pasteNow (pos); }); }
+bool WaveCutListDocumentImpl::deleteRange (Range range) { return acceptEdit (canDelete (range),   [this, range] { deleteNow (range); }); }
+bool WaveCutListDocumentImpl::pick (Range range)        { return acceptEdit (canPick (range),     [this, range] { pickNow (range); }); }
+bool WaveCutListDocumentImpl::tcTrim (Range range)      { return acceptEdit (canTcTrim (range),   [this, range] { tcTrimNow (range); }); }
+
+bool WaveCutListDocumentImpl::mute (Range range)
+{
+    return acceptEdit (canMute (range), [this, range] { launchRamp (range, 0.0f, 0.0f, "mute"); });
+}
+
+bool WaveCutListDocumentImpl::fadeIn (Range range)
+{
+    return acceptEdit (canFadeIn (range), [this, range] { launchRamp (range, 0.0f, 1.0f, "fadein"); });
+}
+
+bool WaveCutListDocumentImpl::fadeOut (Range range)
+{
+    return acceptEdit (canFadeOut (range), [this, range] { launchRamp (range, 1.0f, 0.0f, "fadeout"); });
+}
+
+bool WaveCutListDocumentImpl::normalize (Range range, float gain)
+{
+    return acceptEdit (canNormalize (range), [this, range, gain] { launchPeakDetect (range, gain); });
+}
+
+void WaveCutListDocumentImpl::cutNow (Range range)
+{
+    *clipboard = WaveCutList::copyRange (cutList, range);
+
+    const ScopedTransaction transaction (*this, "cut");
+
+    if (performAction (new WaveRemoveUndoAction (cutList, limitToList (range))))
+        finishEdit (WaveCutListChangeKind::rangeRemoved, range, true);
+}
+
+void WaveCutListDocumentImpl::copyNow (Range range)
+{
+    *clipboard = WaveCutList::copyRange (cutList, range);
+}
+
+void WaveCutListDocumentImpl::pasteNow (juce::int64 position)
+{
+    // The clipboard is shared: it may have changed while the temporary copy was made.
+    if (! canPaste (position))
+        return;
+
+    const auto pasted = *clipboard;
+    const ScopedTransaction transaction (*this, "paste");
+
+    if (performAction (new WaveInsertUndoAction (cutList, pasted, position)))
+        finishEdit (WaveCutListChangeKind::rangeInserted,
+                    { position, position + WaveCutList::getTotalLength (pasted) }, true);
+}
+
+void WaveCutListDocumentImpl::deleteNow (Range range)
+{
+    const ScopedTransaction transaction (*this, "delete");
+
+    if (performAction (new WaveRemoveUndoAction (cutList, limitToList (range))))
+        finishEdit (WaveCutListChangeKind::rangeRemoved, range, true);
+}
+
+void WaveCutListDocumentImpl::pickNow (Range range)
+{
+    const auto kept = limitToList (range);
+    const auto total = totalLength;
+    const ScopedTransaction transaction (*this, "pick");
+
+    // The tail first, so the head's positions are still valid.
+    if (kept.getEnd() < total && ! performAction (new WaveRemoveUndoAction (cutList, { kept.getEnd(), total })))
+        return;
+
+    if (kept.getStart() > 0 && ! performAction (new WaveRemoveUndoAction (cutList, { 0, kept.getStart() })))
+        return;
+
+    finishEdit (WaveCutListChangeKind::wholeListChanged, range, true);
+}
+
+void WaveCutListDocumentImpl::tcTrimNow (Range range)
+{
+    const auto removed = limitToList (range);
+    const ScopedTransaction transaction (*this, "tctrim");
+
+    if (! performAction (new WaveRemoveUndoAction (cutList, removed)))
+        return;
+
+    WaveCutList::coalesce (cutList);
+    totalLength = WaveCutList::getTotalLength (cutList);
+
+    // The time code still matches the first remaining sample; the set joins this transaction.
+    const auto timeReference = getBwfTimeReference (metadataNode);
+    metadataNode.setValue (bwfTimeReferenceKey, juce::String (saturatingAdd (timeReference, removed.getLength())));
+
+    changed();
+    listeners.call ([this, range] (Listener& l) { l.cutListChanged (this, WaveCutListChangeKind::rangeRemoved, range); });
+}
+
+void WaveCutListDocumentImpl::launchRamp (Range range, float startGain, float endGain, const juce::String& transactionName)
+{
+    const auto limited = limitToList (range);
+
+    jobs->createRamped (context->formatManager, cutList, limited, startGain, endGain, "Processing...",
+                        makeCompletion<WaveDocumentJobRunner::RampOutcome> (
+                            [range, limited, transactionName] (WaveCutListDocumentImpl& self,
+                                                               const WaveDocumentJobRunner::RampOutcome& outcome)
+                            {
+                                self.rampFinished (outcome, range, limited, transactionName);
+                            }));
+}
+
+void WaveCutListDocumentImpl::rampFinished (const WaveDocumentJobRunner::RampOutcome& outcome, Range requested,
+                                            Range limited, const juce::String& transactionName)
+{
+    if (! outcome.succeeded())
+    {
+        if (! outcome.cancelled)
+            showError (outcome.result);
+
+        return;
+    }
+
+    const auto processed = outcome.resultList;
+
+    if (processed.empty())
+        return;
+
+    // Inserting more or fewer frames than were removed would shift everything after the range.
+    if (WaveCutList::getTotalLength (processed) != limited.getLength())
+    {
+        showError (wrongProcessedLengthText());
+        return;
+    }
+
+    const ScopedTransaction transaction (*this, transactionName);
+
+    if (performAction (new WaveRemoveUndoAction (cutList, limited))
+        && performAction (new WaveInsertUndoAction (cutList, processed, limited.getStart())))
+    {
+        finishEdit (WaveCutListChangeKind::rangeReplaced, requested, false);
+    }
+}
+
+void WaveCutListDocumentImpl::launchPeakDetect (Range range, float gain)
+{
+    jobs->detectPeak (context->formatManager, cutList, limitToList (range), "Detecting...",
+                      makeCompletion<WaveDocumentJobRunner::PeakOutcome> (
+                          [range, gain] (WaveCutListDocumentImpl& self, const WaveDocumentJobRunner::PeakOutcome& outcome)
+                          {
+                              self.peakFinished (outcome, range, gain);
+                          }));
+}
+
+void WaveCutListDocumentImpl::peakFinished (const WaveDocumentJobRunner::PeakOutcome& outcome, Range range, float gain)
+{
+    if (! outcome.succeeded())
+    {
+        if (! outcome.cancelled)
+            showError (outcome.result);
+
+        return;
+    }
+
+    if (outcome.peak <= 0.000001f)
+    {
+        showError (amplitudeTooSmallText());
+        return;
+    }
+
+    const auto factor = gain / outcome.peak;
+    launchRamp (range, factor, factor, "normalize");
+}
+
+//==============================================================================
+void WaveCutListDocumentImpl::reset()
+{
+    // A fresh undo manager: the framework keeps discarded redo steps in a stash that clearing the
+    // history does not empty, and they would keep temporary files (of gigabytes) open.
+    undoManager = std::make_unique<juce::UndoManager>();
+    sampleRate = 0.0;
+    numChannels = 0;
+    transactionDepth = 0;
+    cutList.clear();
+    bitsPerSample = 0;
+    sourceIsInt32 = false;
+    saveInPlacePossible = false;
+    workingOnTempCopy = false;
+    totalLength = 0;
+    metadata.clear();
+    metadataNode.setLoaded (false);
+    ++generation;
+}
+
+juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& filesToLoad)
+{
+    const auto newFiles = filesToLoad;   // may be the document's own list, as in a reload
+
+    if (hasChangedSinceSaved())
+        setChangedFlag (false);
+
+    files.clear();
+    reset();
+
+    auto result = juce::Result::ok();
+
+    if (auto source = WaveSourceFile::create (context->formatManager, newFiles, false))
+    {
+        files = newFiles;
+        bitsPerSample = (int) source->reader->bitsPerSample;
+        sourceIsInt32 = source->isInt32;
+        sampleRate = source->sampleRate;
+        numChannels = source->numChannels;
+        const auto length = source->getLengthInFrames();
+        cutList.push_back ({ source, 0, length });
+        totalLength = length;
+        saveInPlacePossible = computeCanSaveInPlace();
+        metadata = source->reader->metadataValues;
+        metadata.setIgnoresCase (true);
+        metadataNode.setLoaded (true);
+        metadataNode.notifyListeners();
+    }
+    else
+    {
+        result = juce::Result::fail ("failed to open");
+        reset();
+    }
+
+    listeners.call ([this] (Listener& l) { l.documentReset (this); });
+    sendChangeMessage();
+    return result;
+}
+
+bool WaveCutListDocumentImpl::computeCanSaveInPlace() const
+{
+    if (files.isEmpty())
+        return false;
+
+    auto* format = context->formatManager.findFormatForFileExtension (files.getReference (0).getFileExtension());
+
+    if (format == nullptr)
+        return false;
+
+    if (dynamic_cast<juce::mod::WavAudioFormat*> (format) != nullptr || dynamic_cast<juce::WavAudioFormat*> (format) != nullptr)
+        return ! sourceIsInt32;
+
+    return dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr
+        || dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr
+        || dynamic_cast<juce::OggVorbisAudioFormat*> (format) != nullptr;
+}
+
+void WaveCutListDocumentImpl::closeNow()
+{
+    files.clear();
+    reset();
+
+    // An empty document has nothing left to save.
+    if (hasChangedSinceSaved())
+        setChangedFlag (false);
+
+    listeners.call ([this] (Listener& l) { l.documentReset (this); });
+    sendChangeMessage();
+}
+
+//==============================================================================
+void WaveCutListDocumentImpl::loadFilesAsync (const juce::Array<juce::File>& filesToLoad, std::function<void (bool)> callback)
+{
+    saveIfNeededAsync ([weakThis = juce::WeakReference<WaveCutListDocumentImpl> (this), filesToLoad,
+                        callback = std::move (callback)] (juce::FileBasedDocument::SaveResult result)
+    {
+        auto* self = weakThis.get();
+        const bool loaded = self != nullptr && result == juce::FileBasedDocument::savedOk
+                            && self->loadFiles (filesToLoad).wasOk();
+
+        if (callback)
+            callback (loaded);
+    });
+}
+
+void WaveCutListDocumentImpl::saveAsAsync (SaveCallback callback)
+{
+    // Saving comes with the render step.
+    if (callback)
+        callback (juce::FileBasedDocument::userCancelledSave);
+}
+
+void WaveCutListDocumentImpl::saveAsync (SaveCallback callback)
+{
+    saveAsAsync (std::move (callback));
+}
+
+void WaveCutListDocumentImpl::saveIfNeededAsync (SaveCallback callback)
+{
+    if (! hasChangedSinceSaved())
+    {
+        if (callback)
+            callback (juce::FileBasedDocument::savedOk);
+
+        return;
+    }
+
+    saveAsync (std::move (callback));
+}
+
+void WaveCutListDocumentImpl::closeAsync (bool force, SaveCallback callback)
+{
+    if (force || ! hasChangedSinceSaved())
+    {
+        closeNow();
+
+        if (callback)
+            callback (juce::FileBasedDocument::savedOk);
+
+        return;
+    }
+
+    saveIfNeededAsync ([weakThis = juce::WeakReference<WaveCutListDocumentImpl> (this),
+                        callback = std::move (callback)] (juce::FileBasedDocument::SaveResult result)
+    {
+        if (auto* self = weakThis.get(); self != nullptr && result == juce::FileBasedDocument::savedOk)
+            self->closeNow();
+
+        if (callback)
+            callback (result);
+    });
+}
+
+//==============================================================================
+void WaveCutListDocumentImpl::filesDeleted (const juce::Array<juce::File>&)
+{
+    filesMoved ({});
+}
+
+void WaveCutListDocumentImpl::filesMoved (const juce::Array<AppNotificationCenter::FilePair>&)
+{
+    if (files.isEmpty() || hasChangedSinceSaved())
+        return;
+
+    for (auto& file : files)
+    {
+        if (file.getFullPathName().isEmpty() || ! file.exists())
+        {
+            closeAsync (true, nullptr);
+            return;
+        }
+    }
+}
+
+void WaveCutListDocumentImpl::filesChanged (const juce::Array<juce::File>& changedFiles)
+{
+    if (hasChangedSinceSaved())
+        return;
+
+    for (auto& file : changedFiles)
+    {
+        if (files.contains (file))
+        {
+            loadFiles (files);
+            return;
+        }
+    }
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "app/AppNotificationCenter.h"
+#include "editor/MetadataNodeImpl.h"
+#include "editor/WaveCutListDocument.h"
+#include "editor/WaveDocumentJobRunner.h"
+
+#include <memory>
+
+/** The editor document. One is created at start-up with the context and lives until shutdown; it
+    registers itself with the notification hub.
+
+    Every segment refers to a temporary file once the first edit has made the temporary copy: the
+    copy, a rendered ramp, or a range pasted from the editor clipboard, which is shared by every
+    document of the process and only ever holds ranges of temporary files. */
+class WaveCutListDocumentImpl : public WaveCutListDocument,
+                                public AppNotificationCenter::NotificationListener
+{
+public:
+    /** Shows one sentence in the "ERROR" warning box. */
+    using ErrorBox = std::function<void (const juce::String& message)>;
+
+    explicit WaveCutListDocumentImpl (AppContext* context);
+    ~WaveCutListDocumentImpl() override;
+
+    // juce::FileBasedDocument
+    juce::String getDocumentTitle() override;
+
+    // WaveCutListDocument
+    void loadFilesAsync (const juce::Array<juce::File>& files, std::function<void (bool)> callback) override;
+    void saveAsAsync (SaveCallback callback) override;
+    void saveAsync (SaveCallback callback) override;
+    void saveIfNeededAsync (SaveCallback callback) override;
+    void closeAsync (bool force, SaveCallback callback) override;
+
+    const juce::Array<juce::File>& getFiles() const override { return files; }
+    bool isLoaded() const override;
+    SampleRateAndChannels getSampleRateAndChannels() const override { return { sampleRate, numChannels }; }
+    const WaveCutList& getCutList() const override { return cutList; }
+    juce::int64 getTotalLength() const override { return totalLength; }
+    MetadataNode& getMetadata() override { return metadataNode; }
+
+    void addListener (Listener* listener) override;
+    void removeListener (Listener* listener) override;
+
+    bool canUndo() const override;
+    bool canRedo() const override;
+    bool canCut (Range range) const override       { return passesRangeTest (range); }
+    bool canCopy (Range range) const override      { return passesRangeTest (range); }
+    bool canPaste (juce::int64 position) const override;
+    bool canDelete (Range range) const override    { return passesRangeTest (range); }
+    bool canPick (Range range) const override      { return passesRangeTest (range); }
+    bool canMute (Range range) const override      { return passesRangeTest (range); }
+    bool canTcTrim (Range range) const override    { return passesRangeTest (range) && range.getStart() == 0; }
+    bool canFadeIn (Range range) const override    { return passesRangeTest (range); }
+    bool canFadeOut (Range range) const override   { return passesRangeTest (range); }
+    bool canNormalize (Range range) const override { return passesRangeTest (range); }
+
+    void beginTransaction (const juce::String& name) override;
+    void endTransaction() override;
+    juce::UndoManager* getUndoManager() override { return undoManager.get(); }
+    bool undo() override;
+    bool redo() override;
+
+    bool cut (Range range) override;
+    bool copy (Range range) override;
+    bool paste (juce::int64 position) override;
+    bool deleteRange (Range range) override;
+    bool pick (Range range) override;
+    bool mute (Range range) override;
+    bool tcTrim (Range range) override;
+    bool fadeIn (Range range) override;
+    bool fadeOut (Range range) override;
+    bool normalize (Range range, float gain) override;
+
+    // AppNotificationCenter::NotificationListener
+    void filesDeleted (const juce::Array<juce::File>&) override;
+    void filesMoved (const juce::Array<AppNotificationCenter::FilePair>&) override;
+    void filesChanged (const juce::Array<juce::File>& changedFiles) override;
+
+    /** Opens one file or the member files of a multi-mono set, in channel order, and takes over the
+        source's metadata. Fails with "failed to open", leaving the document empty. */
+    juce::Result loadFiles (const juce::Array<juce::File>& filesToLoad);
+
+    bool canSaveInPlace() const noexcept { return saveInPlacePossible; }
+    bool isWorkingOnTempCopy() const noexcept { return workingOnTempCopy; }
+
+    /** True while a background job of the document runs; edits, undo and redo are refused then. */
+    bool isBusy() const noexcept { return runningJobs > 0; }
+
+    /** The editor clipboard shared by every document of the process (message thread only). */
+    const WaveCutList& getClipboardContents() const noexcept { return *clipboard; }
+
+    /** Puts another job runner in place of the program's (tests run the jobs their own way). */
+    void setJobRunner (std::unique_ptr<WaveDocumentJobRunner> runner);
+
+    /** Puts another error box in place of the asynchronous "ERROR" warning box. */
+    void setErrorBox (ErrorBox box);
+
+    /** The message shown when normalizing a range whose peak is at most 0.000001. */
+    static juce::String amplitudeTooSmallText() { return "Source amplitude is too small."; }
+
+    /** The message shown when a processed range does not come back with the range's length. */
+    static juce::String wrongProcessedLengthText() { return "The processed audio does not have the length of the range."; }
+
+    /** The message shown when the temporary copy does not match the recording it was made of. */
+    static juce::String wrongTempCopyText() { return "The temporary copy does not match the recording."; }
+
+private:
+    using Body = std::function<void()>;
+
+    class ScopedTransaction;
+
+    bool passesRangeTest (Range range) const;
+    Range limitToList (Range range) const;
+    bool performAction (juce::UndoableAction* action);
+    void finishEdit (WaveCutListChangeKind kind, Range range, bool lengthMayChange);
+    bool acceptEdit (bool canDoIt, Body body);
+
+    void ensureTempCopyThen (Body body);
+    void tempCopyFinished (const WaveDocumentJobRunner::TempCopyOutcome& outcome, const Body& body);
+
+    void cutNow (Range range);
+    void copyNow (Range range);
+    void pasteNow (juce::int64 position);
+    void deleteNow (Range range);
+    void pickNow (Range range);
+    void tcTrimNow (Range range);
+    void launchRamp (Range range, float startGain, float endGain, const juce::String& transactionName);
+    void rampFinished (const WaveDocumentJobRunner::RampOutcome& outcome, Range requested, Range limited,
+                       const juce::String& transactionName);
+    void launchPeakDetect (Range range, float gain);
+    void peakFinished (const WaveDocumentJobRunner::PeakOutcome& outcome, Range range, float gain);
+
+    /** Runs a completion only when the document still exists and has not been reset since the job
+        was launched; keeps the running-job count. */
+    template <typename OutcomeType, typename Handler>
+    WaveDocumentJobRunner::Completion<OutcomeType> makeCompletion (Handler handler);
+
+    bool applyUndoOrRedo (bool isUndo);
+    void reset();
+    void closeNow();
+    bool computeCanSaveInPlace() const;
+    void showError (const juce::String& message);
+
+    AppContext* const context;
+    std::unique_ptr<juce::UndoManager> undoManager;
+    int transactionDepth = 0;
+    juce::ListenerList<Listener> listeners;
+    juce::Array<juce::File> files;
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    WaveCutList cutList;
+    int bitsPerSample = 0;
+    bool sourceIsInt32 = false;
+    bool saveInPlacePossible = false;
+    bool workingOnTempCopy = false;
+    juce::int64 totalLength = 0;
+    juce::StringPairArray metadata { true };
+    MetadataNodeImpl metadataNode { *this, metadata };
+    WaveCutList* const clipboard;
+
+    std::unique_ptr<WaveDocumentJobRunner> jobs;
+    ErrorBox errorBox;
+    int runningJobs = 0;
+    juce::uint32 generation = 0;   // advances on every reset: completions of older jobs are dropped
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (WaveCutListDocumentImpl)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveCutListDocumentImpl)
+};
