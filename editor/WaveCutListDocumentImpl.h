@@ -83,6 +83,9 @@ public:
         source's metadata. Fails with "failed to open", leaving the document empty. */
     juce::Result loadFiles (const juce::Array<juce::File>& filesToLoad);
 
+    /** The recording's metadata as the writer receives it. */
+    const juce::StringPairArray& getMetadataValues() const noexcept { return metadata; }
+
     bool canSaveInPlace() const noexcept { return saveInPlacePossible; }
     bool isWorkingOnTempCopy() const noexcept { return workingOnTempCopy; }
 

@@ -100,6 +100,9 @@ inline Audio readCutList (const WaveCutList& list)
 /** The largest difference between two recordings, or infinity when their shapes differ. */
 inline double maxDifference (const Audio& a, const Audio& b)
 {
+    if (lengthOf (a) == 0 && lengthOf (b) == 0)
+        return 0.0;
+
     if (a.size() != b.size() || lengthOf (a) != lengthOf (b))
         return std::numeric_limits<double>::infinity();
 
