@@ -1,21 +1,15 @@
 #include "editor/WaveDocumentJobRunnerImpl.h"
 
-#if __has_include("editor/WaveCutListRenderWorker.h")
- #include "editor/WaveCutListCreateRampedWorker.h"
- #include "editor/WaveCutListPeakDetectWorker.h"
- #include "editor/WaveCutListRenderWorker.h"
- #include "editor/WaveSourceFileCreateTempCopyWorker.h"
- #define WAVORIUM_HAS_EDITOR_WORKERS 1
-#else
- #define WAVORIUM_HAS_EDITOR_WORKERS 0
-#endif
+#include "editor/WaveCutListCreateRampedWorker.h"
+#include "editor/WaveCutListPeakDetectWorker.h"
+#include "editor/WaveCutListRenderWorker.h"
+#include "editor/WaveSourceFileCreateTempCopyWorker.h"
 
 std::unique_ptr<WaveDocumentJobRunner> WaveDocumentJobRunner::createDefault()
 {
     return std::make_unique<WaveDocumentJobRunnerImpl>();
 }
 
-#if WAVORIUM_HAS_EDITOR_WORKERS
 namespace
 {
 /** The common part of every outcome: the result text, and whether the user cancelled the job. */
@@ -104,45 +98,3 @@ void WaveDocumentJobRunnerImpl::render (juce::AudioFormatManager& formatManager,
         });
 }
 
-#else
-namespace
-{
-template <typename OutcomeType>
-void unavailable (WaveDocumentJobRunner::Completion<OutcomeType> onFinished)
-{
-    juce::MessageManager::callAsync ([onFinished = std::move (onFinished)]
-    {
-        OutcomeType outcome;
-        outcome.result = "the editor's background jobs are not available";
-
-        if (onFinished)
-            onFinished (outcome);
-    });
-}
-} // namespace
-
-void WaveDocumentJobRunnerImpl::createTempCopy (juce::AudioFormatManager&, WaveSourceFile::Ptr, const juce::String&,
-                                                Completion<TempCopyOutcome> onFinished)
-{
-    unavailable (std::move (onFinished));
-}
-
-void WaveDocumentJobRunnerImpl::detectPeak (juce::AudioFormatManager&, const WaveCutList&, juce::Range<juce::int64>,
-                                            const juce::String&, Completion<PeakOutcome> onFinished)
-{
-    unavailable (std::move (onFinished));
-}
-
-void WaveDocumentJobRunnerImpl::createRamped (juce::AudioFormatManager&, const WaveCutList&, juce::Range<juce::int64>,
-                                              float, float, const juce::String&, Completion<RampOutcome> onFinished)
-{
-    unavailable (std::move (onFinished));
-}
-
-void WaveDocumentJobRunnerImpl::render (juce::AudioFormatManager&, const WaveCutList&, const juce::Array<juce::File>&,
-                                        int, const juce::StringPairArray&, const juce::String&,
-                                        Completion<RenderOutcome> onFinished)
-{
-    unavailable (std::move (onFinished));
-}
-#endif

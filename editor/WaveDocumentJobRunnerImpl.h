@@ -2,8 +2,6 @@
 
 #include "editor/WaveDocumentJobRunner.h"
 
-#include <juce_events/juce_events.h>
-
 /** The program's job runner: each job runs on its worker behind the modal progress dialog, and the
     outcome is read from the finished worker on the message thread. */
 class WaveDocumentJobRunnerImpl : public WaveDocumentJobRunner
