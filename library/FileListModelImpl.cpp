@@ -9,6 +9,7 @@
 #include <cmath>
 
 #if JUCE_LINUX || JUCE_BSD
+ #include <dirent.h>
  #include <sys/stat.h>
 #endif
 
@@ -18,12 +19,50 @@ namespace
 constexpr int populateWindow = 4;
 constexpr int maxFilterHistory = 10;
 constexpr int bulkNoticeSize = 100;
+constexpr size_t mergeThreshold = 64;
 
 const char* const showUnsupportedKey = "FileListShowUnsupportedFiles";
 const char* const recurseKey = "FileListRecurseSubfolders";
 const char* const multiMonoKey = "FileListHandleMultiMono";
 const char* const sortOrderKey = "FileListSortOrder";
 const char* const filterHistoryKey = "FileListFilterHistory";
+
+/** Calls back with every regular file directly in the folder whose name does not begin with a dot
+    (links to files included), as the framework's directory walk finds them, but from the listing's
+    entry types instead of a status call for every file. */
+template <typename Callback>
+void forEachVisibleFile (const juce::File& folder, Callback&& callback)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (dir == nullptr)
+        return;
+
+    while (auto* entry = ::readdir (dir))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+
+        const auto file = folder.getChildFile (juce::CharPointer_UTF8 (entry->d_name));
+        bool isFile = entry->d_type == DT_REG;
+
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+        {
+            struct stat status;
+            isFile = ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+        }
+
+        if (isFile)
+            callback (file);
+    }
+
+    ::closedir (dir);
+   #else
+    for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+        callback (item.getFile());
+   #endif
+}
 
 template <typename T>
 int compareValues (T a, T b) noexcept
@@ -187,15 +226,16 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
 
     if (folder != juce::File())
     {
-        // Collected, sorted once and then made into entries: inserting one by one into a sorted
-        // list would move the whole list for every file.
+        // Each file goes to the thread as soon as it is found; the entries are sorted once at the
+        // end, while the first files are being read (inserting them one by one into a sorted list
+        // would move the whole list for every file). The thread knows only its entries, never the list.
         // Every path starts with the folder's path and a separator. Comparing from that separator
         // on orders exactly as the full paths do (the shared part compares equal and ends in a
         // separator, which is neither a digit nor a space), at a fraction of the cost.
         struct Found
         {
             juce::String key;
-            juce::File file;
+            std::unique_ptr<ItemEntry> entry;
         };
 
         std::vector<Found> found;
@@ -203,13 +243,25 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
         const auto& folderPath = folder.getFullPathName();
         const auto keyStart = folderPath.length() - (folderPath.endsWithChar (juce::File::getSeparatorChar()) ? 1 : 0);
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, recurseSubfolders, "*", what,
-                                                                juce::File::FollowSymlinks::noCycles))
+        const auto take = [&] (const juce::File& file)
         {
-            const auto& file = entry.getFile();
-
             if (isSupported (file))
-                found.push_back ({ file.getFullPathName().substring (keyStart), file });
+            {
+                found.push_back ({ file.getFullPathName().substring (keyStart), std::make_unique<ItemEntry> (*this, file) });
+                queueForReading (*found.back().entry);
+            }
+        };
+
+        if (recurseSubfolders)
+        {
+            for (const auto& item : juce::RangedDirectoryIterator (folder, true, "*", what,
+                                                                   juce::File::FollowSymlinks::noCycles))
+                if (item.getFile().existsAsFile())   // the walk also names links that lead nowhere
+                    take (item.getFile());
+        }
+        else
+        {
+            forEachVisibleFile (folder, take);
         }
 
         std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b)
@@ -217,23 +269,11 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
             return compareEntryPaths (a.key, b.key) < 0;
         });
 
+        // A walk names each path once, so no two entries share a path.
         entries.reserve (found.size());
 
-        for (size_t i = 0; i < found.size(); ++i)
-            if (i == 0 || found[i].file != found[i - 1].file)
-                entries.push_back (std::make_unique<ItemEntry> (*this, found[i].file));
-
-        {
-            const juce::ScopedLock sl (pendingLock);
-
-            for (auto& entry : entries)
-            {
-                entry->queued = true;
-                pending.push_back (entry.get());
-            }
-        }
-
-        feedPopulateThread();
+        for (auto& f : found)
+            entries.push_back (std::move (f.entry));
     }
 
     sendChangeMessage();
@@ -458,6 +498,9 @@ void FileListModelImpl::handleAsyncUpdate()
         handBack.swap (loadedItems);
     }
 
+    std::vector<FileListRow> arrived;
+    arrived.reserve (handBack.size());
+
     for (auto* entry : handBack)
     {
         entry->item = std::move (entry->result);
@@ -466,10 +509,30 @@ void FileListModelImpl::handleAsyncUpdate()
         const auto name = entry->item.path.getFileName();
 
         if (passesFilter (searchWords, name))
-            insertRowSorted (makeRow ({ &entry->item }, name));
+            arrived.push_back (makeRow ({ &entry->item }, name));
     }
 
     handBack.clear();
+
+    if (arrived.size() <= mergeThreshold)
+    {
+        for (auto& row : arrived)
+            insertRowSorted (std::move (row));
+    }
+    else
+    {
+        // Many files at once (a fast disk): sorting them and merging costs less than inserting each.
+        const auto less = [this] (const FileListRow& a, const FileListRow& b) { return compareItems (sortOrder, a, b) < 0; };
+        std::stable_sort (arrived.begin(), arrived.end(), less);
+
+        auto shown = rows.takeAll();
+        std::vector<FileListRow> merged;
+        merged.reserve (shown.size() + arrived.size());
+        std::merge (std::make_move_iterator (shown.begin()), std::make_move_iterator (shown.end()),
+                    std::make_move_iterator (arrived.begin()), std::make_move_iterator (arrived.end()),
+                    std::back_inserter (merged), less);
+        rows.assign (std::move (merged));
+    }
     sendChangeMessage();
     startTimer (100);
 }

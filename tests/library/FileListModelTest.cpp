@@ -39,13 +39,18 @@ TEST (FileListModel, ListsSupportedFilesWithTheirInformation)
     writeWav (dir.getChildFile ("sub/d.wav"));
     writeWav (dir.getChildFile (".hiddensub/e.wav"));
     dir.getChildFile ("broken.wav").replaceWithText ("RIFF but not really");
+    dir.getChildFile ("folder.wav").createDirectory();
+    dir.getChildFile ("a.wav").createSymbolicLink (dir.getChildFile ("link.wav"), true);
+    dir.getChildFile ("gone.wav").createSymbolicLink (dir.getChildFile ("dead.wav"), true);
 
     fx.listAndWait (dir);
     auto& model = *fx.model;
 
     EXPECT_EQ (model.getFolder(), dir);
-    EXPECT_TEXTS (sorted (fx.rowNames()), juce::StringArray ({ "a.wav", "broken.wav", "c.flac" }));
-    EXPECT_EQ (model.getNumFiles(), 3);
+    // Only existing files: no folder named like audio, no dangling link; a link to a file is listed.
+    EXPECT_TEXTS (sorted (fx.rowNames()), juce::StringArray ({ "a.wav", "broken.wav", "c.flac", "link.wav" }));
+    EXPECT_EQ (model.getNumFiles(), 4);
+    EXPECT_EQ (fx.row ("link.wav")->first().numChannels, 1);
 
     const auto& a = fx.row ("a.wav")->first();
     EXPECT_EQ (a.path, dir.getChildFile ("a.wav"));
@@ -76,14 +81,14 @@ TEST (FileListModel, ListsSupportedFilesWithTheirInformation)
 
     model.setShowUnsupportedFiles (true);
     ASSERT_TRUE (fx.waitIdle());
-    EXPECT_TEXTS (sorted (fx.rowNames()), juce::StringArray ({ "a.wav", "b.txt", "broken.wav", "c.flac", "noext" }));
+    EXPECT_TEXTS (sorted (fx.rowNames()), juce::StringArray ({ "a.wav", "b.txt", "broken.wav", "c.flac", "link.wav", "noext" }));
     EXPECT_EQ (fx.row ("b.txt")->first().numChannels, 0);
     EXPECT_EQ (fx.row ("b.txt")->first().size, 9);
 
     model.setShowUnsupportedFiles (false);
     model.setRecurseSubfolders (true);
     ASSERT_TRUE (fx.waitIdle());
-    EXPECT_TEXTS (sorted (fx.rowNames()), juce::StringArray ({ "a.wav", "broken.wav", "c.flac", "d.wav" }));
+    EXPECT_TEXTS (sorted (fx.rowNames()), juce::StringArray ({ "a.wav", "broken.wav", "c.flac", "d.wav", "link.wav" }));
     EXPECT_EQ (fx.row ("d.wav")->first().path, dir.getChildFile ("sub/d.wav"));
 }
 
