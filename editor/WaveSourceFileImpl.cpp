@@ -1,11 +1,6 @@
 #include "editor/WaveSourceFileImpl.h"
 
-#if __has_include("audiofiles/MultiMonoWavAudioFormatReader.h")
- #include "audiofiles/MultiMonoWavAudioFormatReader.h"
- #define WAVORIUM_HAS_MULTI_MONO_READER 1
-#else
- #define WAVORIUM_HAS_MULTI_MONO_READER 0
-#endif
+#include "audiofiles/MultiMonoWavAudioFormatReader.h"
 
 namespace
 {
@@ -14,11 +9,9 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& f
 {
     if (files.size() >= 2)
     {
-       #if WAVORIUM_HAS_MULTI_MONO_READER
         auto reader = std::make_unique<MultiMonoWavAudioFormatReader> (files);
         if (reader->isValid())
             return reader;
-       #endif
         return {};
     }
 

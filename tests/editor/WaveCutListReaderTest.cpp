@@ -325,6 +325,21 @@ TEST_F (WaveCutListReading, GetNextAudioBlockDoesNotAllocate)
         }
     });
     EXPECT_EQ (allocations, 0);
+
+    // A multi-mono set of two of those files plays as one stereo source.
+    const auto memberFile = folder["real_02.wav"];
+    ASSERT_TRUE (wavFile.copyFileTo (memberFile));
+    auto set = WaveSourceFile::create (manager, { wavFile, memberFile }, false);
+    ASSERT_NE (set, nullptr);
+    ASSERT_EQ (set->numChannels, 2);
+
+    WaveCutListAudioSourceImpl setSource;
+    setSource.prepareToPlay (256, 48000.0);
+    setSource.setCutList (list ({ { set, 0, 3000 }, { set, 100, 200 } }));
+    EXPECT_EQ (AllocationCounter::allocationsDuring ([&] {
+        for (int block = 0; block < 50; ++block)
+            setSource.getNextAudioBlock ({ &out, 0, 1024 });
+    }), 0);
 }
 
 TEST_F (WaveCutListReading, PositionCanBeReadWhileTheAudioThreadPlays)

@@ -293,7 +293,6 @@ TEST_F (WaveSourceFileTest, TemporaryFilesGoOnlyWithTheLastReference)
     }
 }
 
-#if __has_include("audiofiles/MultiMonoWavAudioFormatReader.h")
 TEST_F (WaveSourceFileTest, MultiMonoSetReadsAsOneSourceOfItsFilesInOrder)
 {
     TempFolder folder;
@@ -347,4 +346,3 @@ TEST_F (WaveSourceFileTest, MultiMonoSetWithAStereoOrMissingMemberDoesNotOpen)
     files[1].deleteFile();
     EXPECT_EQ (WaveSourceFile::create (formats(), files, false), nullptr);
 }
-#endif
