@@ -58,6 +58,10 @@ void ChannelMixerAudioSourceImpl::getNextAudioBlock (const juce::AudioSourceChan
     {
         const auto n = juce::jmin (blockSize, info.numSamples - done);
 
+        // What the input leaves unwritten (past the end of a play that does not loop) is silence,
+        // never the previous block again.
+        buffer.clear (0, n);
+
         if (input != nullptr)
             input->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, n));
 

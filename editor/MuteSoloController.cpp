@@ -2,30 +2,30 @@
 
 bool MuteSoloController::isMuted (int index) const noexcept
 {
-    return isValid (index) && flags[(size_t) index].muted.load (std::memory_order_relaxed);
+    return isValid (index) && flags[(size_t) index].has (mutedBit);
 }
 
 bool MuteSoloController::isSoloed (int index) const noexcept
 {
-    return isValid (index) && flags[(size_t) index].soloed.load (std::memory_order_relaxed);
+    return isValid (index) && flags[(size_t) index].has (soloedBit);
 }
 
 void MuteSoloController::setMuted (int index, bool shouldBeMuted)
 {
-    if (! isValid (index) || flags[(size_t) index].muted.load() == shouldBeMuted)
+    if (! isValid (index) || flags[(size_t) index].has (mutedBit) == shouldBeMuted)
         return;
 
-    flags[(size_t) index].muted = shouldBeMuted;
+    flags[(size_t) index].set (mutedBit, shouldBeMuted);
     update();
     sendChangeMessage();
 }
 
 void MuteSoloController::setSoloed (int index, bool shouldBeSoloed)
 {
-    if (! isValid (index) || flags[(size_t) index].soloed.load() == shouldBeSoloed)
+    if (! isValid (index) || flags[(size_t) index].has (soloedBit) == shouldBeSoloed)
         return;
 
-    flags[(size_t) index].soloed = shouldBeSoloed;
+    flags[(size_t) index].set (soloedBit, shouldBeSoloed);
     update();
     sendChangeMessage();
 }
@@ -33,7 +33,7 @@ void MuteSoloController::setSoloed (int index, bool shouldBeSoloed)
 void MuteSoloController::setAllMuted (bool shouldBeMuted)
 {
     for (auto& pair : flags)
-        pair.muted = shouldBeMuted;
+        pair.set (mutedBit, shouldBeMuted);
 
     update();
     sendChangeMessage();
@@ -42,7 +42,7 @@ void MuteSoloController::setAllMuted (bool shouldBeMuted)
 void MuteSoloController::setAllSoloed (bool shouldBeSoloed)
 {
     for (auto& pair : flags)
-        pair.soloed = shouldBeSoloed;
+        pair.set (soloedBit, shouldBeSoloed);
 
     update();
     sendChangeMessage();
@@ -59,8 +59,8 @@ void MuteSoloController::update() noexcept
 
     for (const auto& pair : flags)
     {
-        muted = muted || pair.muted.load();
-        soloed = soloed || pair.soloed.load();
+        muted = muted || pair.has (mutedBit);
+        soloed = soloed || pair.has (soloedBit);
     }
 
     anyMuted = muted;

@@ -28,12 +28,12 @@ public:
     bool isAnyMuted() const noexcept { return anyMuted.load (std::memory_order_relaxed); }
     bool isAnySoloed() const noexcept { return anySoloed.load (std::memory_order_relaxed); }
 
-    /** Whether a channel is heard, given the solo summary the caller read once for its block. */
+    /** Whether a channel is heard, given the solo summary the caller read once for its block. The
+        channel's two flags are read together, never one from before a change and one from after. */
     bool sounds (int index, bool anySoloedNow) const noexcept
     {
-        const auto& pair = flags[(size_t) index];
-        return ! pair.muted.load (std::memory_order_relaxed)
-            && (! anySoloedNow || pair.soloed.load (std::memory_order_relaxed));
+        const auto bits = flags[(size_t) index].bits.load (std::memory_order_relaxed);
+        return (bits & mutedBit) == 0 && (! anySoloedNow || (bits & soloedBit) != 0);
     }
 
     /** A channel's own flag: changes, recomputes and broadcasts only when the value differs. */
@@ -51,20 +51,29 @@ public:
     void update() noexcept;
 
 private:
+    static constexpr juce::uint8 mutedBit = 1, soloedBit = 2;
+
+    /** Both flags of one channel in one atomic. */
     struct FlagPair
     {
         FlagPair() = default;
-        FlagPair (const FlagPair& other) noexcept
-            : muted (other.muted.load()), soloed (other.soloed.load()) {}
+        FlagPair (const FlagPair& other) noexcept : bits (other.bits.load()) {}
         FlagPair& operator= (const FlagPair& other) noexcept
         {
-            muted = other.muted.load();
-            soloed = other.soloed.load();
+            bits = other.bits.load();
             return *this;
         }
 
-        std::atomic<bool> muted { false };
-        std::atomic<bool> soloed { false };
+        bool has (juce::uint8 bit) const noexcept { return (bits.load (std::memory_order_relaxed) & bit) != 0; }
+        void set (juce::uint8 bit, bool on) noexcept
+        {
+            if (on)
+                bits.fetch_or (bit);
+            else
+                bits.fetch_and ((juce::uint8) ~bit);
+        }
+
+        std::atomic<juce::uint8> bits { 0 };
     };
 
     bool isValid (int index) const noexcept { return index >= 0 && index < size(); }

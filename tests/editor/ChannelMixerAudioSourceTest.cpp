@@ -407,3 +407,26 @@ TEST (ChannelMixer, ChannelsOutlivingTheMixerAreHarmless)
     channel->setGain (0.5f);
     EXPECT_EQ (channel->getGain(), 0.5f);
 }
+
+TEST (ChannelMixer, FramesTheInputLeavesUnwrittenAreSilence)
+{
+    // An input that has run out (the end of a play that does not loop) writes nothing: the mixer must
+    // not mix its previous block again.
+    Fixture f ({ 1.0f, 1.0f }, 64);
+    auto out = mix (f.mixer, 2, 64);
+    EXPECT_FLOAT_EQ (out.getSample (0, 10), 1.0f);
+
+    f.source.levels.clear();
+    struct Silent : juce::AudioSource
+    {
+        void prepareToPlay (int, double) override {}
+        void releaseResources() override {}
+        void getNextAudioBlock (const juce::AudioSourceChannelInfo&) override {}
+    } exhausted;
+    f.mixer.setSource (&exhausted, 2);
+    f.mixer.prepareToPlay (64, 48000.0);
+    out = mix (f.mixer, 2, 64);
+
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE (out.getSample (0, i) == 0.0f && out.getSample (1, i) == 0.0f) << "frame " << i;
+}
