@@ -55,11 +55,14 @@ void WVRApplication::createMainObjects()
     libraryRepository = std::make_unique<LibraryRepositoryImpl> (context.get());
     fileListModel = std::make_unique<FileListModelImpl> (context.get());
     document = std::make_unique<WaveCutListDocumentImpl> (context.get());
+    player = std::make_unique<WaveCutListPlayerImpl> (context.get(), document.get());
 }
 
 void WVRApplication::destroyMainObjects()
 {
-    // In this order: player, document, file list model, library repository.
+    // In this order: player, document, file list model, library repository. The player takes its
+    // callback off the device, which closes later.
+    player.reset();
     document.reset();
     fileListModel.reset();
     libraryRepository.reset();

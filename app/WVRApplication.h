@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/MainWindow.h"
 #include "editor/WaveCutListDocumentImpl.h"
+#include "editor/WaveCutListPlayerImpl.h"
 #include "library/FileListModelImpl.h"
 #include "library/LibraryRepositoryImpl.h"
 
@@ -36,6 +37,7 @@ private:
     std::unique_ptr<LibraryRepositoryImpl> libraryRepository;
     std::unique_ptr<FileListModelImpl> fileListModel;
     std::unique_ptr<WaveCutListDocumentImpl> document;
+    std::unique_ptr<WaveCutListPlayerImpl> player;
     juce::Component::SafePointer<MainWindow> mainWindow;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
 
