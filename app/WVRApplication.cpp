@@ -98,7 +98,18 @@ void WVRApplication::changeListenerCallback (juce::ChangeBroadcaster* source)
 void WVRApplication::systemRequestedQuit()
 {
     // Until the editor document exists there is nothing to save.
-    quit();
+    if (document == nullptr)
+    {
+        quit();
+        return;
+    }
+
+    // Only a saved, unchanged or discarded document lets the quit go on.
+    document->saveIfNeededAsync ([] (juce::FileBasedDocument::SaveResult result)
+    {
+        if (result == juce::FileBasedDocument::savedOk)
+            juce::MessageManager::callAsync ([] { juce::JUCEApplicationBase::quit(); });
+    });
 }
 
 void WVRApplication::shutdown()

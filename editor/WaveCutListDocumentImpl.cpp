@@ -1,5 +1,8 @@
 #include "editor/WaveCutListDocumentImpl.h"
 #include "audiofiles/WavAudioFormat.h"
+#include "audiofiles/MultiMonoFileName.h"
+#include "editor/WaveCutListDocumentNames.h"
+#include "editor/WaveFileOutput.h"
 #include "editor/WaveInsertUndoAction.h"
 #include "editor/WaveRemoveUndoAction.h"
 
@@ -52,6 +55,48 @@ void showErrorBox (const juce::String& message)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "ERROR", message);
 }
+
+void showQuestionBox (const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
+                      std::function<void (int)> onAnswer)
+{
+    auto options = juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                            .withTitle (title)
+                                            .withMessage (message);
+
+    for (auto& button : buttons)
+        options = options.withButton (button);
+
+    juce::AlertWindow::showAsync (options, [onAnswer = std::move (onAnswer)] (int answer)
+    {
+        if (onAnswer)
+            onAnswer (answer);
+    });
+}
+
+void showSaveAsChooser (const juce::File& initialFile, const juce::String& filter,
+                        std::function<void (const juce::File&)> onChosen)
+{
+    auto chooser = std::make_shared<juce::FileChooser> ("Save as", initialFile, filter, true);
+
+    // The completion holds the chooser until it has run.
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [chooser, onChosen = std::move (onChosen)] (const juce::FileChooser& finished)
+                          {
+                              if (onChosen)
+                                  onChosen (finished.getResult());
+                          });
+}
+
+juce::String quotedNames (const juce::Array<juce::File>& files)
+{
+    juce::StringArray names;
+
+    for (auto& file : files)
+        names.add (file.getFileName().quoted());
+
+    return names.joinIntoString (", ");
+}
 } // namespace
 
 //==============================================================================
@@ -77,7 +122,9 @@ WaveCutListDocumentImpl::WaveCutListDocumentImpl (AppContext* c)
       undoManager (std::make_unique<juce::UndoManager>()),
       clipboard (acquireClipboard()),
       jobs (WaveDocumentJobRunner::createDefault()),
-      errorBox (showErrorBox)
+      errorBox (showErrorBox),
+      questionBox (showQuestionBox),
+      saveAsChooser (showSaveAsChooser)
 {
     jassert (context != nullptr);
     metadataNode.onChange = [this] { changed(); };
@@ -106,6 +153,16 @@ void WaveCutListDocumentImpl::setErrorBox (ErrorBox box)
     errorBox = box ? std::move (box) : ErrorBox (showErrorBox);
 }
 
+void WaveCutListDocumentImpl::setQuestionBox (QuestionBox box)
+{
+    questionBox = box ? std::move (box) : QuestionBox (showQuestionBox);
+}
+
+void WaveCutListDocumentImpl::setSaveAsChooser (SaveAsChooser chooser)
+{
+    saveAsChooser = chooser ? std::move (chooser) : SaveAsChooser (showSaveAsChooser);
+}
+
 void WaveCutListDocumentImpl::showError (const juce::String& message)
 {
     if (errorBox)
@@ -117,6 +174,9 @@ juce::String WaveCutListDocumentImpl::getDocumentTitle()
 {
     if (files.isEmpty())
         return "untitled";
+
+    if (files.size() >= 2)
+        return getMultiMonoSetName (files.getReference (0));
 
     return files.getReference (0).getFileNameWithoutExtension();
 }
@@ -601,16 +661,21 @@ void WaveCutListDocumentImpl::loadFilesAsync (const juce::Array<juce::File>& fil
     });
 }
 
-void WaveCutListDocumentImpl::saveAsAsync (SaveCallback callback)
+juce::String WaveCutListDocumentImpl::makeSaveQuestion()
 {
-    // Saving comes with the render step.
-    if (callback)
-        callback (juce::FileBasedDocument::userCancelledSave);
+    return juce::String ("Do you want to save the changes to {DCNM}?").replace ("{DCNM}", getDocumentTitle().quoted());
 }
 
 void WaveCutListDocumentImpl::saveAsync (SaveCallback callback)
 {
-    saveAsAsync (std::move (callback));
+    const auto title = hasChangedSinceSaved() ? "File has been changed" : "Requested to save";
+
+    questionBox (title, makeSaveQuestion(), { "Save", "Cancel" },
+                 [weakThis = juce::WeakReference<WaveCutListDocumentImpl> (this), callback] (int answer)
+                 {
+                     if (auto* self = weakThis.get())
+                         self->answerSaveQuestion (answer == 1 ? 1 : 0, callback);
+                 });
 }
 
 void WaveCutListDocumentImpl::saveIfNeededAsync (SaveCallback callback)
@@ -623,7 +688,176 @@ void WaveCutListDocumentImpl::saveIfNeededAsync (SaveCallback callback)
         return;
     }
 
-    saveAsync (std::move (callback));
+    questionBox ("File has been changed", makeSaveQuestion(), { "Save", "Discard changes", "Cancel" },
+                 [weakThis = juce::WeakReference<WaveCutListDocumentImpl> (this), callback] (int answer)
+                 {
+                     if (auto* self = weakThis.get())
+                         self->answerSaveQuestion (answer, callback);
+                 });
+}
+
+void WaveCutListDocumentImpl::answerSaveQuestion (int answer, SaveCallback callback)
+{
+    if (answer == 1)
+        return saveInPlaceOrAs (std::move (callback));
+
+    if (callback)
+        callback (answer == 2 ? juce::FileBasedDocument::savedOk : juce::FileBasedDocument::userCancelledSave);
+}
+
+void WaveCutListDocumentImpl::saveInPlaceOrAs (SaveCallback callback)
+{
+    if (saveInPlacePossible)
+        render (files, std::move (callback));
+    else
+        saveAsAsync (std::move (callback));
+}
+
+void WaveCutListDocumentImpl::saveAsAsync (SaveCallback callback)
+{
+    const auto initialFile = files.isEmpty() ? juce::File() : files.getReference (0);
+    const auto filter = files.size() >= 2 ? "*.wav" : "*.wav;*.aif;*.aiff;*.flac;*.ogg";
+
+    saveAsChooser (initialFile, filter,
+                   [weakThis = juce::WeakReference<WaveCutListDocumentImpl> (this), callback] (const juce::File& chosen)
+                   {
+                       if (auto* self = weakThis.get())
+                           self->saveAsChosen (chosen, callback);
+                   });
+}
+
+juce::Array<juce::File> WaveCutListDocumentImpl::makeSaveAsTargets (const juce::File& chosen) const
+{
+    if (files.size() < 2)
+        return { chosen };
+
+    const auto base = makeMultiMonoBase (getMultiMonoSetName (chosen));
+    const auto suffixes = getMultiMonoChannelSuffixes (files);
+    const auto folder = chosen.getParentDirectory();
+    juce::Array<juce::File> targets;
+
+    for (auto& suffix : suffixes)
+        targets.add (folder.getChildFile (base + suffix + ".wav"));
+
+    return targets;
+}
+
+void WaveCutListDocumentImpl::saveAsChosen (juce::File chosen, SaveCallback callback)
+{
+    if (chosen == juce::File())
+    {
+        if (callback)
+            callback (juce::FileBasedDocument::userCancelledSave);
+
+        return;
+    }
+
+    const auto confirmed = chosen;
+
+    // The chooser here adds no extension of its own.
+    if (WaveFileOutput::createFormatForFile (chosen) == nullptr)
+        chosen = chosen.getSiblingFile (chosen.getFileName() + ".wav");
+
+    const auto targets = makeSaveAsTargets (chosen);
+
+    // The chooser asked only about the name it showed; any other existing target is asked about here.
+    juce::Array<juce::File> unconfirmed;
+
+    for (auto& target : targets)
+        if (target != confirmed && target.exists())
+            unconfirmed.add (target);
+
+    if (unconfirmed.isEmpty())
+        return render (targets, std::move (callback));
+
+    const auto message = unconfirmed.size() == 1
+                             ? quotedNames (unconfirmed) + " already exists. Do you want to replace it?"
+                             : quotedNames (unconfirmed) + " already exist. Do you want to replace them?";
+
+    questionBox ("Confirm", message, { "Replace", "Cancel" },
+                 [weakThis = juce::WeakReference<WaveCutListDocumentImpl> (this), targets, callback] (int answer)
+                 {
+                     auto* self = weakThis.get();
+
+                     if (self != nullptr && answer == 1)
+                         self->render (targets, callback);
+                     else if (callback)
+                         callback (juce::FileBasedDocument::userCancelledSave);
+                 });
+}
+
+void WaveCutListDocumentImpl::render (const juce::Array<juce::File>& targets, SaveCallback callback)
+{
+    if (isBusy())
+    {
+        if (callback)
+            callback (juce::FileBasedDocument::userCancelledSave);
+
+        return;
+    }
+
+    // The render reads temporary files only, never a file it is about to overwrite.
+    ensureTempCopyThen ([this, targets, callback] { launchRender (targets, callback); });
+}
+
+void WaveCutListDocumentImpl::launchRender (const juce::Array<juce::File>& targets, SaveCallback callback)
+{
+    juce::Array<juce::File> created, rewritten;
+
+    for (auto& target : targets)
+    {
+        if (target.getFullPathName().isEmpty() || ! target.exists())
+            created.add (target);
+        else
+            rewritten.add (target);
+    }
+
+    jobs->render (context->formatManager, cutList, targets, bitsPerSample, metadata, "Writing...",
+                  makeCompletion<WaveDocumentJobRunner::RenderOutcome> (
+                      [targets, created, rewritten, callback] (WaveCutListDocumentImpl& self,
+                                                               const WaveDocumentJobRunner::RenderOutcome& outcome)
+                      {
+                          self.renderFinished (outcome, targets, created, rewritten, callback);
+                      }));
+}
+
+void WaveCutListDocumentImpl::renderFinished (const WaveDocumentJobRunner::RenderOutcome& outcome,
+                                              const juce::Array<juce::File>& targets,
+                                              const juce::Array<juce::File>& created,
+                                              const juce::Array<juce::File>& rewritten,
+                                              const SaveCallback& callback)
+{
+    if (! outcome.succeeded())
+    {
+        if (! outcome.cancelled)
+            showError (outcome.result);
+
+        if (callback)
+            callback (outcome.cancelled ? juce::FileBasedDocument::userCancelledSave
+                                        : juce::FileBasedDocument::failedToWriteToFile);
+        return;
+    }
+
+    files = targets;
+    sourceIsInt32 = false;
+    saveInPlacePossible = computeCanSaveInPlace();
+
+    if (hasChangedSinceSaved())
+        setChangedFlag (false);
+
+    // The document hears of its own rewritten files first and reloads them.
+    auto& hub = context->notificationCenter;
+
+    if (! created.isEmpty())
+        hub.notifyFilesCreated (created);
+
+    if (! rewritten.isEmpty())
+        hub.notifyFilesChanged (rewritten);
+
+    sendChangeMessage();
+
+    if (callback)
+        callback (juce::FileBasedDocument::savedOk);
 }
 
 void WaveCutListDocumentImpl::closeAsync (bool force, SaveCallback callback)

@@ -21,6 +21,15 @@ public:
     /** Shows one sentence in the "ERROR" warning box. */
     using ErrorBox = std::function<void (const juce::String& message)>;
 
+    /** Asks a question with the given buttons; the answer is the framework's: 1 for the first
+        button, 2 for the second of three, 0 for the last (and for closing the box). */
+    using QuestionBox = std::function<void (const juce::String& title, const juce::String& message,
+                                            const juce::StringArray& buttons, std::function<void (int)> onAnswer)>;
+
+    /** Lets the user choose the file to save as; an empty file when nothing was chosen. */
+    using SaveAsChooser = std::function<void (const juce::File& initialFile, const juce::String& filter,
+                                              std::function<void (const juce::File&)> onChosen)>;
+
     explicit WaveCutListDocumentImpl (AppContext* context);
     ~WaveCutListDocumentImpl() override;
 
@@ -101,6 +110,17 @@ public:
     /** Puts another error box in place of the asynchronous "ERROR" warning box. */
     void setErrorBox (ErrorBox box);
 
+    /** Puts other question boxes in place of the asynchronous alert windows. */
+    void setQuestionBox (QuestionBox box);
+
+    /** Puts another chooser in place of the native "Save as" file chooser. */
+    void setSaveAsChooser (SaveAsChooser chooser);
+
+    /** The targets of a Save as to the chosen file: the file itself, or one member per channel of
+        a multi-mono set, named after the chosen file with the channel suffixes of the document's
+        files. */
+    juce::Array<juce::File> makeSaveAsTargets (const juce::File& chosen) const;
+
     /** The message shown when normalizing a range whose peak is at most 0.000001. */
     static juce::String amplitudeTooSmallText() { return "Source amplitude is too small."; }
 
@@ -141,6 +161,16 @@ private:
     template <typename OutcomeType, typename Handler>
     WaveDocumentJobRunner::Completion<OutcomeType> makeCompletion (Handler handler);
 
+    void answerSaveQuestion (int answer, SaveCallback callback);
+    void saveInPlaceOrAs (SaveCallback callback);
+    void saveAsChosen (juce::File chosen, SaveCallback callback);
+    void render (const juce::Array<juce::File>& targets, SaveCallback callback);
+    void launchRender (const juce::Array<juce::File>& targets, SaveCallback callback);
+    void renderFinished (const WaveDocumentJobRunner::RenderOutcome& outcome, const juce::Array<juce::File>& targets,
+                         const juce::Array<juce::File>& created, const juce::Array<juce::File>& rewritten,
+                         const SaveCallback& callback);
+    juce::String makeSaveQuestion();
+
     bool applyUndoOrRedo (bool isUndo);
     void reset();
     void closeNow();
@@ -166,6 +196,8 @@ private:
 
     std::unique_ptr<WaveDocumentJobRunner> jobs;
     ErrorBox errorBox;
+    QuestionBox questionBox;
+    SaveAsChooser saveAsChooser;
     int runningJobs = 0;
     juce::uint32 generation = 0;   // advances on every reset: completions of older jobs are dropped
 

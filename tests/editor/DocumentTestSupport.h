@@ -130,6 +130,7 @@ public:
         std::deque<TempCopyOutcome> tempCopy;
         std::deque<PeakOutcome> peak;
         std::deque<RampOutcome> ramp;
+        std::deque<RenderOutcome> render;
         /** Changes the outcome of a ramp that did run. */
         std::function<void (RampOutcome&)> alterRamp;
     };
@@ -189,6 +190,10 @@ public:
     {
         ++counts->renders;
         lastMessages.add (message);
+
+        if (! forced->render.empty())
+            return deliver (pop (forced->render), std::move (onFinished));
+
         real->render (fm, list, targets, bits, metadata, message, std::move (onFinished));
     }
 

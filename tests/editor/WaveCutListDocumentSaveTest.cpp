@@ -1,0 +1,361 @@
+#include "DocumentTestSupport.h"
+#include "audiofiles/WavAudioFormat.h"
+
+using namespace document_test;
+using SaveResult = juce::FileBasedDocument::SaveResult;
+
+namespace
+{
+/** Reads a whole file through the program's formats as 32-bit integers per channel. */
+std::vector<std::vector<int>> readInts (juce::AudioFormatManager& manager, const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+    if (reader == nullptr)
+        return {};
+
+    std::vector<std::vector<int>> channels (reader->numChannels, std::vector<int> ((size_t) reader->lengthInSamples));
+    std::vector<int*> dest;
+    for (auto& c : channels)
+        dest.push_back (c.data());
+
+    reader->read (dest.data(), (int) dest.size(), 0, (int) reader->lengthInSamples, false);
+    return channels;
+}
+
+class SaveFixture : public DocumentFixture
+{
+protected:
+    SaveFixture()
+    {
+        document->setQuestionBox ([this] (const juce::String& title, const juce::String& message,
+                                          const juce::StringArray& buttons, std::function<void (int)> onAnswer)
+        {
+            questions.add (title + " | " + message + " | " + buttons.joinIntoString (","));
+            const auto answer = answers.empty() ? 0 : answers.front();
+            if (! answers.empty())
+                answers.pop_front();
+            juce::MessageManager::callAsync ([onAnswer, answer] { onAnswer (answer); });
+        });
+
+        document->setSaveAsChooser ([this] (const juce::File& initial, const juce::String& filter,
+                                            std::function<void (const juce::File&)> onChosen)
+        {
+            chooserCalls.add (initial.getFileName() + " | " + filter);
+            const auto chosen = chooserAnswer;
+            juce::MessageManager::callAsync ([onChosen, chosen] { onChosen (chosen); });
+        });
+    }
+
+    /** Runs a save operation and waits for its result; -1 when its callback never came. */
+    int runSave (std::function<void (WaveCutListDocument::SaveCallback)> operation)
+    {
+        auto result = std::make_shared<int> (-1);
+        operation ([result] (SaveResult r) { *result = (int) r; });
+        testing_support::pumpUntil ([&] { return *result >= 0 && ! document->isBusy(); }, 30000);
+        return *result;
+    }
+
+    void edit (juce::Range<juce::int64> range)
+    {
+        ASSERT_TRUE (document->deleteRange (range));
+        ASSERT_TRUE (waitUntilIdle());
+    }
+
+    std::deque<int> answers;
+    juce::StringArray questions;
+    juce::StringArray chooserCalls;
+    juce::File chooserAnswer;
+};
+
+struct HubRecorder : AppNotificationCenter::NotificationListener
+{
+    void filesCreated (const juce::Array<juce::File>& f) override { created.addArray (f); }
+    void filesChanged (const juce::Array<juce::File>& f) override { changed.addArray (f); }
+    juce::Array<juce::File> created, changed;
+};
+
+TEST_F (SaveFixture, SaveAsAfterACutWritesTheRecordingOneSecondShorterWithItsMetadata)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("soxi");
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+
+    // A BWF at 8 kHz with bext, INFO and a cue point, written by the framework's stock writer.
+    const double rate = 8000.0;
+    std::mt19937 rng (11);
+    const auto audio = randomAudio (2, (juce::int64) (62 * rate), rng);
+    const auto source = folder["source.wav"];
+    {
+        juce::StringPairArray metadata;
+        metadata.set ("bwav description", "Interview");
+        metadata.set ("bwav originator", "Wavorium test");
+        metadata.set ("bwav time reference", "1728000000");
+        metadata.set ("IART", "Someone");
+        metadata.set ("ICMT", "A comment");
+        metadata.set ("NumCuePoints", "1");
+        metadata.set ("Cue0Identifier", "1");
+        metadata.set ("Cue0Offset", "16000");
+        metadata.set ("Cue0BlockStart", "0");
+        metadata.set ("Cue0ChunkStart", "0");
+        metadata.set ("Cue0SampleOffset", "16000");
+
+        auto stream = source.createOutputStream();
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.release(), rate, 2, 24, metadata, 0));
+        std::vector<const float*> channels { audio[0].data(), audio[1].data() };
+        writer->writeFromFloatArrays (channels.data(), 2, (int) lengthOf (audio));
+    }
+    juce::MemoryBlock sourceBytes;
+    ASSERT_TRUE (source.loadFileAsData (sourceBytes));
+
+    ASSERT_TRUE (document->loadFiles ({ source }).wasOk());
+    const auto sourceMetadata = document->getMetadataValues();
+    ASSERT_EQ (sourceMetadata.getValue ("IART", {}), "Someone");
+    ASSERT_EQ (sourceMetadata.getValue ("NumCuePoints", {}), "1");
+
+    ASSERT_TRUE (document->cut ({ (juce::int64) (60 * rate), (juce::int64) (61 * rate) }));
+    ASSERT_TRUE (waitUntilIdle());
+
+    HubRecorder hub;
+    context->notificationCenter.addListener (&hub);
+    chooserAnswer = folder["Saved.wav"];
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+    context->notificationCenter.removeListener (&hub);
+
+    EXPECT_EQ (chooserCalls, juce::StringArray ("source.wav | *.wav;*.aif;*.aiff;*.flac;*.ogg"));
+    EXPECT_EQ (hub.created, juce::Array<juce::File> ({ chooserAnswer }));
+    EXPECT_TRUE (hub.changed.isEmpty());
+    EXPECT_EQ (document->getDocumentTitle(), "Saved");
+    EXPECT_FALSE (document->hasChangedSinceSaved());
+    EXPECT_TRUE (document->canUndo());   // a Save as to a new file keeps the history
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+
+    // Exactly one second shorter, same format, as sox sees it.
+    const auto samples = testing_support::runProgram ({ "soxi", "-s", chooserAnswer.getFullPathName() });
+    EXPECT_EQ (samples.output.trim(), juce::String (61 * 8000));
+    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-b", chooserAnswer.getFullPathName() }).output.trim(), "24");
+    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-c", chooserAnswer.getFullPathName() }).output.trim(), "2");
+    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-r", chooserAnswer.getFullPathName() }).output.trim(), "8000");
+
+    // Sample-identical outside the cut, against sox's own trims of the source.
+    const auto head = folder["head.wav"], tail = folder["tail.wav"], joined = folder["joined.wav"];
+    ASSERT_EQ (testing_support::runProgram ({ "sox", source.getFullPathName(), head.getFullPathName(), "trim", "0", "480000s" }).exitCode, 0);
+    ASSERT_EQ (testing_support::runProgram ({ "sox", source.getFullPathName(), tail.getFullPathName(), "trim", "488000s" }).exitCode, 0);
+    ASSERT_EQ (testing_support::runProgram ({ "sox", head.getFullPathName(), tail.getFullPathName(), joined.getFullPathName() }).exitCode, 0);
+    EXPECT_TRUE (readInts (context->formatManager, chooserAnswer) == readInts (context->formatManager, joined));
+
+    // The metadata came along; the source is untouched.
+    std::unique_ptr<juce::AudioFormatReader> saved (context->formatManager.createReaderFor (chooserAnswer));
+    ASSERT_NE (saved, nullptr);
+    for (auto key : { "bwav description", "bwav originator", "bwav time reference", "IART", "ICMT", "NumCuePoints", "Cue0Offset" })
+        EXPECT_EQ (saved->metadataValues.getValue (key, "(absent)"), sourceMetadata.getValue (key, "(absent)")) << key;
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (source.loadFileAsData (after));
+    EXPECT_TRUE (after == sourceBytes);
+}
+
+TEST_F (SaveFixture, SaveInPlaceReloadsAndClearsTheHistory)
+{
+    std::mt19937 rng (5);
+    const auto file = writeFile ("a.wav", randomAudio (2, 4000, rng));
+    ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+    edit ({ 0, 1000 });
+
+    HubRecorder hub;
+    context->notificationCenter.addListener (&hub);
+    answers = { 1 };
+    listener.events.clear();
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    context->notificationCenter.removeListener (&hub);
+
+    EXPECT_EQ (questions, juce::StringArray ("File has been changed | Do you want to save the changes to \"a\"? | Save,Cancel"));
+    EXPECT_EQ (hub.changed, juce::Array<juce::File> ({ file }));
+    EXPECT_TRUE (hub.created.isEmpty());
+    EXPECT_FALSE (document->canUndo());
+    EXPECT_FALSE (document->isWorkingOnTempCopy());
+    EXPECT_EQ (document->getDocumentTitle(), "a");
+    EXPECT_EQ (document->getTotalLength(), 3000);
+    EXPECT_EQ (listener.events.back().kind, Event::reset);
+    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", file.getFullPathName() }).output.trim(), "3000");
+
+    // Unchanged: still asks, titled differently, and saves on "Save".
+    questions.clear();
+    answers = { 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_TRUE (questions[0].startsWith ("Requested to save | "));
+    EXPECT_EQ (counts->renders, 2);
+}
+
+TEST_F (SaveFixture, SaveIfNeededAsksOnlyAChangedDocument)
+{
+    const auto file = writeFile ("b.wav", silence (1, 1000));
+    juce::MemoryBlock before;
+    ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveIfNeededAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_TRUE (questions.isEmpty());
+
+    edit ({ 0, 10 });
+    answers = { 0 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveIfNeededAsync (cb); }), (int) SaveResult::userCancelledSave);
+    EXPECT_EQ (questions[0], "File has been changed | Do you want to save the changes to \"b\"? | Save,Discard changes,Cancel");
+    answers = { 2 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveIfNeededAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_TRUE (document->hasChangedSinceSaved());   // discarding writes nothing and keeps the edits
+    EXPECT_EQ (counts->renders, 0);
+
+    // Loading on a changed document asks first; "Cancel" keeps the edits.
+    answers = { 0 };
+    auto loaded = std::make_shared<int> (-1);
+    document->loadFilesAsync ({ file }, [loaded] (bool ok) { *loaded = ok ? 1 : 0; });
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return *loaded >= 0; }));
+    EXPECT_EQ (*loaded, 0);
+    EXPECT_EQ (document->getTotalLength(), 990);
+
+    // A failed render: the message, failedToWriteToFile, the document still changed, the file intact.
+    WaveDocumentJobRunner::RenderOutcome failed;
+    failed.result = "write failed";
+    forced->render.push_back (failed);
+    answers = { 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveIfNeededAsync (cb); }), (int) SaveResult::failedToWriteToFile);
+    EXPECT_EQ (errors, juce::StringArray ("write failed"));
+    EXPECT_TRUE (document->hasChangedSinceSaved());
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_TRUE (after == before);
+
+    // A cancelled render: no message.
+    WaveDocumentJobRunner::RenderOutcome cancelled;
+    cancelled.result = "canceled";
+    cancelled.cancelled = true;
+    forced->render.push_back (cancelled);
+    answers = { 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveIfNeededAsync (cb); }), (int) SaveResult::userCancelledSave);
+    EXPECT_EQ (errors.size(), 1);
+
+    // Closing a changed document asks too.
+    answers = { 0 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->closeAsync (false, cb); }), (int) SaveResult::userCancelledSave);
+    EXPECT_TRUE (document->isLoaded());
+    answers = { 2 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->closeAsync (false, cb); }), (int) SaveResult::savedOk);
+    EXPECT_FALSE (document->isLoaded());
+}
+
+TEST_F (SaveFixture, MultiMonoSetSavedAsMixGivesEqualMembersByTheSuffixRule)
+{
+    std::mt19937 rng (9);
+    const auto a = writeFile ("Take_TR01.wav", randomAudio (1, 2000, rng));
+    const auto b = writeFile ("Take_TR02.wav", randomAudio (1, 2000, rng));
+    ASSERT_TRUE (document->loadFiles ({ a, b }).wasOk());
+    EXPECT_EQ (document->getDocumentTitle(), "Take_TR");
+    EXPECT_EQ (document->getSampleRateAndChannels().numChannels, 2);
+    edit ({ 100, 200 });
+
+    EXPECT_EQ (document->makeSaveAsTargets (folder["Mix_TR05.wav"]),
+               juce::Array<juce::File> ({ folder["Mix_TR01.wav"], folder["Mix_TR02.wav"] }));
+
+    chooserAnswer = folder["Mix.wav"];
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_EQ (chooserCalls[0], "Take_TR01.wav | *.wav");
+    for (auto name : { "Mix_01.wav", "Mix_02.wav" })
+    {
+        EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", folder[name].getFullPathName() }).output.trim(), "1900") << name;
+        EXPECT_EQ (testing_support::runProgram ({ "soxi", "-c", folder[name].getFullPathName() }).output.trim(), "1") << name;
+    }
+    EXPECT_FALSE (folder["Mix.wav"].exists());
+    EXPECT_EQ (document->getDocumentTitle(), "Mix_");
+}
+
+TEST_F (SaveFixture, SaveAsAsksBeforeReplacingTargetsTheChooserDidNotShow)
+{
+    const auto a = writeFile ("Take_1.wav", silence (1, 500));
+    const auto b = writeFile ("Take_2.wav", silence (1, 500));
+    ASSERT_TRUE (document->loadFiles ({ a, b }).wasOk());
+    edit ({ 0, 10 });
+
+    // "Mix_1.wav" was confirmed by the chooser; "Mix_2.wav" exists and was not.
+    const auto other = writeFile ("Mix_2.wav", silence (1, 3));
+    juce::MemoryBlock otherBytes;
+    ASSERT_TRUE (other.loadFileAsData (otherBytes));
+    chooserAnswer = folder["Mix_1.wav"];
+    answers = { 0 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::userCancelledSave);
+    EXPECT_EQ (questions, juce::StringArray ("Confirm | \"Mix_2.wav\" already exists. Do you want to replace it? | Replace,Cancel"));
+    juce::MemoryBlock after;
+    ASSERT_TRUE (other.loadFileAsData (after));
+    EXPECT_TRUE (after == otherBytes);
+    EXPECT_FALSE (folder["Mix_1.wav"].exists());
+
+    answers = { 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", other.getFullPathName() }).output.trim(), "490");
+}
+
+TEST_F (SaveFixture, ANameWithoutAWritableExtensionGetsWavAndIsAskedAbout)
+{
+    const auto file = writeFile ("c.wav", silence (2, 500));
+    ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+    edit ({ 0, 10 });
+
+    chooserAnswer = folder["Export"];
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_TRUE (folder["Export.wav"].existsAsFile());
+    EXPECT_TRUE (questions.isEmpty());
+
+    // Now "Export.wav" exists, and the chooser only confirmed "Export".
+    edit ({ 0, 10 });
+    answers = { 0 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::userCancelledSave);
+    EXPECT_EQ (questions.size(), 1);
+    EXPECT_TRUE (questions[0].startsWith ("Confirm | \"Export.wav\" already exists."));
+
+    // A cancelled chooser changes nothing.
+    chooserAnswer = juce::File();
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::userCancelledSave);
+}
+
+TEST_F (SaveFixture, A32BitIntegerSourceSavesThroughTheChooser)
+{
+    const auto file = folder["int32.wav"];
+    {
+        auto stream = file.createOutputStream();
+        juce::mod::WavAudioFormat format;   // its second quality option writes 32-bit integers
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.release(), 48000.0, 1, 32, {}, 1));
+        std::vector<float> samples (100, 0.25f);
+        const float* channels[] = { samples.data() };
+        writer->writeFromFloatArrays (channels, 1, 100);
+    }
+    ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+    if (! document->getCutList().front().source->isInt32)
+        GTEST_SKIP() << "the framework wrote a float file";
+
+    EXPECT_FALSE (document->canSaveInPlace());
+    edit ({ 0, 10 });
+    chooserAnswer = folder["int32 copy.wav"];
+    answers = { 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_EQ (chooserCalls.size(), 1);
+    EXPECT_TRUE (chooserAnswer.existsAsFile());
+    EXPECT_TRUE (document->canSaveInPlace());
+}
+
+TEST_F (SaveFixture, AChangedDocumentWhoseFileWasDeletedWritesItAgainAsCreated)
+{
+    const auto file = writeFile ("gone.wav", silence (2, 500));
+    ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+    edit ({ 0, 10 });
+    file.deleteFile();
+    context->notificationCenter.notifyFilesDeleted ({ file });
+    ASSERT_TRUE (document->isLoaded());
+
+    HubRecorder hub;
+    context->notificationCenter.addListener (&hub);
+    answers = { 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    context->notificationCenter.removeListener (&hub);
+    EXPECT_EQ (hub.created, juce::Array<juce::File> ({ file }));
+    EXPECT_TRUE (file.existsAsFile());
+}
+} // namespace
