@@ -431,7 +431,9 @@ void FileListModelImpl::takeOffThread (ItemEntry& entry)
 
         if (entry.queued)
         {
-            pending.erase (std::find (pending.begin(), pending.end(), &entry));
+            if (const auto it = std::find (pending.begin(), pending.end(), &entry); it != pending.end())
+                pending.erase (it);
+
             entry.queued = false;
         }
     }
