@@ -70,9 +70,37 @@ bool CheckedFileOutputStream::writeFully (const char* data, size_t numBytes)
 
         data += n;
         numBytes -= (size_t) n;
+        filePosition += n;
     }
 
+    if (syncOnClose)
+        startWriteBack();
+
     return true;
+}
+
+void CheckedFileOutputStream::startWriteBack()
+{
+    // A file that must reach the disk is handed to it in windows while it is written, so the sync at
+    // the close has little left to do and the written pages do not crowd the cache of what is read.
+    constexpr juce::int64 window = 16 * 1024 * 1024;
+
+    if (filePosition - windowStart < window)
+        return;
+
+   #if JUCE_LINUX
+    ::sync_file_range (fd, windowStart, filePosition - windowStart, SYNC_FILE_RANGE_WRITE);
+
+    if (windowStart > previousWindowStart)
+    {
+        ::sync_file_range (fd, previousWindowStart, windowStart - previousWindowStart,
+                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        ::posix_fadvise (fd, previousWindowStart, windowStart - previousWindowStart, POSIX_FADV_DONTNEED);
+    }
+   #endif
+
+    previousWindowStart = windowStart;
+    windowStart = filePosition;
 }
 
 bool CheckedFileOutputStream::flushBuffer()
@@ -106,6 +134,8 @@ bool CheckedFileOutputStream::setPosition (juce::int64 newPosition)
         fail (errno);
         return false;
     }
+
+    filePosition = newPosition;
 
     position = newPosition;
     return true;

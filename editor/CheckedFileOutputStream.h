@@ -48,11 +48,14 @@ private:
     bool flushBuffer();
     bool writeFully (const char* data, size_t numBytes);
     void fail (int errorNumber);
+    void startWriteBack();
 
     juce::File file;
     int fd = -1;
     bool syncOnClose = false;
     juce::int64 position = 0;        // logical position, buffer included
+    juce::int64 filePosition = 0;    // the descriptor's position
+    juce::int64 windowStart = 0, previousWindowStart = 0;
     juce::HeapBlock<char> buffer;
     size_t bufferUsed = 0;
     std::shared_ptr<Status> status = std::make_shared<Status>();

@@ -326,6 +326,7 @@ TEST_F (RenderWorkerTest, RenderUnderAFileSizeLimitFailsAndKeepsTheOriginal)
 
 TEST (RenderWorkerChild, DISABLED_RenderUnderFileSizeLimit)
 {
+    ignoreXErrors();
     const auto target = juce::SystemStats::getEnvironmentVariable ("WAVORIUM_RENDER_CHILD_TARGET", {});
     ASSERT_TRUE (target.isNotEmpty());
 

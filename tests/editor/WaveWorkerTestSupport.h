@@ -166,6 +166,7 @@ inline bool sndfileSame (const juce::File& a, const juce::File& b, juce::String*
 
 #include <atomic>
 #include <cstdlib>
+#include <dlfcn.h>
 
 namespace worker_test
 {
@@ -261,6 +262,36 @@ inline void cancelJob (juce::Component::SafePointer<AsyncProgressDialog> dialog,
         job.signalThreadShouldExit();
 }
 
+/** The framework ignores X errors only in a stand-alone application; in this runner Xlib's default
+    handler would end the process when, say, another test process's progress dialog (which may hold
+    the focus) is destroyed while this one asks about it. Ignore them as the program does. */
+inline void ignoreXErrors()
+{
+    static const bool installed = []
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return false;
+
+        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+
+        if (x11 == nullptr)
+            return false;
+
+        using Handler = int (*) (void*, void*);
+        using SetErrorHandler = Handler (*) (Handler);
+
+        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+        {
+            set ([] (void*, void*) { return 0; });
+            return true;
+        }
+
+        return false;
+    }();
+
+    juce::ignoreUnused (installed);
+}
+
 /** Runs each test with its own temporary-files folder (so the private folder of temporary copies
     is the test's alone) and a format manager with the program's formats. */
 class WorkerTest : public ::testing::Test
@@ -268,6 +299,8 @@ class WorkerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ignoreXErrors();
+
         if (const char* old = std::getenv ("TMPDIR"))
             previousTmp = old;
 
