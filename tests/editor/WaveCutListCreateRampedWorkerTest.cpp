@@ -138,8 +138,6 @@ TEST_F (CreateRampedWorkerTest, MuteOfAStereoFileGivesOneStereoFloatFileOfSilenc
 
 TEST_F (CreateRampedWorkerTest, MuteOfATwoFileMonoSetGivesTwoMonoFilesAndProgressRisesToOne)
 {
-    WAVORIUM_REQUIRE_MULTI_MONO();
-
     juce::AudioBuffer<float> mono (1, 150000);
     juce::FloatVectorOperations::fill (mono.getWritePointer (0), 0.5f, 150000);
     ASSERT_TRUE (writeFloatWav (work["Take_1.wav"], mono));

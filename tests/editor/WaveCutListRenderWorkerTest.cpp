@@ -7,11 +7,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#if __has_include("audiofiles/WavAudioFormatWriter.h")
- #define WAVORIUM_TEST_HAS_METADATA_WRITER 1
-#else
- #define WAVORIUM_TEST_HAS_METADATA_WRITER 0
-#endif
 
 using namespace worker_test;
 using testing_support::runJob;
@@ -97,13 +92,11 @@ TEST_F (RenderWorkerTest, ThreeSegmentsFromTwoSourcesGiveTheirConcatenationAndTh
     EXPECT_EQ (runProgram ({ "soxi", "-s", path ("out.wav") }).output.trim(), "59000");
     EXPECT_EQ (runProgram ({ "soxi", "-b", path ("out.wav") }).output.trim(), "16");
 
-   #if WAVORIUM_TEST_HAS_METADATA_WRITER
     std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (work["out.wav"]));
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->metadataValues["bwav description"], "Scene 4 take 2");
     EXPECT_EQ (reader->metadataValues["bwav originator"], "Wavorium");
     EXPECT_EQ (reader->metadataValues["ICMT"], "three segments");
-   #endif
 
     // Nothing else is left in the folder.
     EXPECT_EQ (namesIn (work.getFolder()).joinIntoString (" "), "a.wav b.wav e1.wav e2.wav e3.wav expected.wav out.wav");
@@ -205,11 +198,9 @@ TEST_F (RenderWorkerTest, TwoTargetsGetOneChannelEach)
         juce::String why;
         EXPECT_TRUE (sndfileSame (work[expected], work[member], &why)) << why;
 
-       #if WAVORIUM_TEST_HAS_METADATA_WRITER
-        std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (work[member]));
+            std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (work[member]));
         EXPECT_EQ (reader->metadataValues["bwav description"], "set");
-       #endif
-    }
+        }
 }
 
 TEST_F (RenderWorkerTest, BadTargetsFailWithTheirTextAndCreateNothing)
@@ -326,7 +317,6 @@ TEST_F (RenderWorkerTest, RenderUnderAFileSizeLimitFailsAndKeepsTheOriginal)
 
 TEST (RenderWorkerChild, DISABLED_RenderUnderFileSizeLimit)
 {
-    ignoreXErrors();
     const auto target = juce::SystemStats::getEnvironmentVariable ("WAVORIUM_RENDER_CHILD_TARGET", {});
     ASSERT_TRUE (target.isNotEmpty());
 

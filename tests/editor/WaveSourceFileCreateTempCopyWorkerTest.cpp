@@ -73,8 +73,6 @@ TEST_F (TempCopyWorkerTest, CopyOfAStereoFileIsOneStereoFloatFileWithTheSameSamp
 
 TEST_F (TempCopyWorkerTest, CopyOfATwoFileMonoSetIsTwoMonoFloatFiles)
 {
-    WAVORIUM_REQUIRE_MULTI_MONO();
-
     ASSERT_TRUE (writeIntWav (work["Take_1.wav"], makeIntSignal (1, 20000, 16, 2), 16));
     ASSERT_TRUE (writeIntWav (work["Take_2.wav"], makeIntSignal (1, 20000, 16, 3), 16));
     auto set = WaveSourceFile::create (manager, { work["Take_1.wav"], work["Take_2.wav"] }, false);

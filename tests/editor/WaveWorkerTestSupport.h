@@ -5,22 +5,12 @@
 #include "support/JobTestSupport.h"
 #include "support/TestSupport.h"
 
-#if __has_include("audiofiles/MultiMonoWavAudioFormatReader.h")
- #define WAVORIUM_TEST_HAS_MULTI_MONO 1
-#else
- #define WAVORIUM_TEST_HAS_MULTI_MONO 0
-#endif
 
 #include <random>
 #include <sys/stat.h>
 #include <optional>
 #include <string>
 #include <vector>
-
-/** Skips a test that needs sources over multi-mono sets while their reader is not built. */
-#define WAVORIUM_REQUIRE_MULTI_MONO() \
-    if (! WAVORIUM_TEST_HAS_MULTI_MONO) \
-        GTEST_SKIP() << "the multi-mono set reader is not built yet"
 
 namespace worker_test
 {
@@ -166,7 +156,6 @@ inline bool sndfileSame (const juce::File& a, const juce::File& b, juce::String*
 
 #include <atomic>
 #include <cstdlib>
-#include <dlfcn.h>
 
 namespace worker_test
 {
@@ -262,36 +251,6 @@ inline void cancelJob (juce::Component::SafePointer<AsyncProgressDialog> dialog,
         job.signalThreadShouldExit();
 }
 
-/** The framework ignores X errors only in a stand-alone application; in this runner Xlib's default
-    handler would end the process when, say, another test process's progress dialog (which may hold
-    the focus) is destroyed while this one asks about it. Ignore them as the program does. */
-inline void ignoreXErrors()
-{
-    static const bool installed = []
-    {
-        if (std::getenv ("DISPLAY") == nullptr)
-            return false;
-
-        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-
-        if (x11 == nullptr)
-            return false;
-
-        using Handler = int (*) (void*, void*);
-        using SetErrorHandler = Handler (*) (Handler);
-
-        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-        {
-            set ([] (void*, void*) { return 0; });
-            return true;
-        }
-
-        return false;
-    }();
-
-    juce::ignoreUnused (installed);
-}
-
 /** Runs each test with its own temporary-files folder (so the private folder of temporary copies
     is the test's alone) and a format manager with the program's formats. */
 class WorkerTest : public ::testing::Test
@@ -299,8 +258,6 @@ class WorkerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ignoreXErrors();
-
         if (const char* old = std::getenv ("TMPDIR"))
             previousTmp = old;
 

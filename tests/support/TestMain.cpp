@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+#include <dlfcn.h>
+
 namespace
 {
 /** Turns a JUCE assertion hit during a test into a failure of that test. */
@@ -16,6 +19,24 @@ public:
             ADD_FAILURE() << message;
     }
 };
+
+/** The framework ignores X errors only in a stand-alone application; in this runner Xlib's default
+    handler would end the process when a window of another test process (a progress dialog that
+    held the focus, say) is gone by the time this one asks about it. Ignore them as the program does. */
+void ignoreXErrors()
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        return;
+
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL))
+    {
+        using Handler = int (*) (void*, void*);
+        using SetErrorHandler = Handler (*) (Handler);
+
+        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -23,6 +44,7 @@ int main (int argc, char** argv)
     testing::InitGoogleTest (&argc, argv);
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    ignoreXErrors();
     AssertionFailingLogger logger;
     juce::Logger::setCurrentLogger (&logger);
 
