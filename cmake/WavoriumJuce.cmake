@@ -51,3 +51,9 @@ set_target_properties(wavorium_juce PROPERTIES
     VISIBILITY_INLINES_HIDDEN TRUE
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
+
+# The framework's FLAC reader shifts negative sample values left: defined from C++20 on and what
+# every compiler does, but the sanitizer build would stop on it. Only the framework's code is exempt.
+if(WAVORIUM_SANITIZE)
+    target_compile_options(wavorium_juce PRIVATE -fno-sanitize=shift-base)
+endif()
