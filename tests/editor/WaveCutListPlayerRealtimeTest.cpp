@@ -112,6 +112,26 @@ TEST (WaveCutListPlayerRealtime, AudioCallbackNeitherAllocatesNorFrees)
         EXPECT_GT (player.getPositionInSeconds(), 0.0);
     }
 
+    {
+        // The block that reaches the end of a play that does not loop hands the end to the message
+        // thread without allocating.
+        PlayerRig rig (48000.0, 256, 2);
+        ASSERT_TRUE (rig.load (rig.wav ("short.wav", 48000.0, makeSignal (2, 1000))));
+        auto& player = rig.makePlayer();
+        player.setLooping (false);
+        player.setPlaying (true);
+        rig.device->process();
+
+        const auto allocations = AllocationCounter::allocationsDuring ([&]
+        {
+            for (int block = 0; block < 6; ++block)
+                rig.device->process();
+        });
+
+        EXPECT_EQ (allocations, 0);
+        EXPECT_TRUE (pumpUntil ([&] { return ! player.isPlaying(); }));
+    }
+
     // The counter sees this thread's allocations.
     EXPECT_GT (AllocationCounter::allocationsDuring ([] { auto v = std::make_unique<std::vector<int>> (10); }), 0);
 }
