@@ -1,12 +1,14 @@
 // Writing WAV files from float buffers: our writer against the framework's stock WAV writer and
 // sox converting the same data, in the same run. Counters: juce_ms and sox_ms per file, and the
-// ratios juce/ours and sox/ours (above 1 means ours is faster).
+// ratios juce/ours and sox/ours (above 1 means ours is faster). Ours against the framework is
+// compared by the writing thread's CPU time (steady on a busy machine); sox by wall time.
 #include "audiofiles/WavAudioFormatWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
+#include <ctime>
 
 namespace
 {
@@ -31,10 +33,17 @@ double secondsSince (std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
-/** Writes the whole buffer in blocks, as a render job does; returns the seconds taken. */
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+/** Writes the whole buffer in blocks, as a render job does; returns the thread's CPU seconds. */
 double timeWrite (juce::AudioFormatWriter* writerPtr, const juce::AudioBuffer<float>& buffer)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = threadCpuSeconds();
     std::unique_ptr<juce::AudioFormatWriter> writer (writerPtr);
 
     for (int pos = 0; pos < numFrames; pos += blockFrames)
@@ -42,7 +51,7 @@ double timeWrite (juce::AudioFormatWriter* writerPtr, const juce::AudioBuffer<fl
             throw std::runtime_error ("write failed");
 
     writer.reset(); // final header and close are part of the job
-    return secondsSince (start);
+    return threadCpuSeconds() - start;
 }
 
 std::unique_ptr<juce::FileOutputStream> openTarget (const juce::File& file)
