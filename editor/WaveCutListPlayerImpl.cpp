@@ -272,8 +272,11 @@ void WaveCutListPlayerImpl::audioDeviceIOCallbackWithContext (const float* const
                                                               int numOutputChannels, int numSamples,
                                                               const juce::AudioIODeviceCallbackContext&)
 {
-    if (outputChannelData == nullptr || numSamples <= 0)
+    if (numSamples <= 0)
         return;
+
+    if (outputChannelData == nullptr)
+        numOutputChannels = 0;
 
     for (int i = 0; i < numOutputChannels; ++i)
         if (outputChannelData[i] != nullptr)

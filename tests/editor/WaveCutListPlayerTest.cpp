@@ -184,7 +184,11 @@ TEST (WaveCutListPlayer, DevicesWithOtherOutputCountsGetOnlyWhatTheyHave)
         float* none[1] = { nullptr };
         const juce::ScopedLock sl (rig.context.deviceManager.getAudioCallbackLock());
         player.audioDeviceIOCallbackWithContext (nullptr, 0, none, 0, 256, {});
-        EXPECT_GT (player.getPositionInSeconds(), 0.0);
+        const auto position = player.getPositionInSeconds();
+        EXPECT_GT (position, 0.0);
+        player.audioDeviceIOCallbackWithContext (nullptr, 0, nullptr, 0, 256, {});
+        EXPECT_GT (player.getPositionInSeconds(), position);
+        player.audioDeviceIOCallbackWithContext (nullptr, 0, nullptr, 0, 0, {});   // an empty block
     }
 }
 
