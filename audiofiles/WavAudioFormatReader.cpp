@@ -161,7 +161,7 @@ void WavAudioFormatReader::parse()
     if (metadata.size() > 0)
         metadata.set ("MetaDataSource", "WAV");
 
-    metadataValues.addArray (metadata);
+    WavMetadataChunks::mergeInto (metadataValues, metadata);
 }
 
 void WavAudioFormatReader::readFormatChunk (uint32 chunkSize, StringPairArray& metadata)

@@ -136,3 +136,32 @@ TEST (WavReaderMetadata, ListsThatRunPastTheEndOfTheFile)
     std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (files[0], true), true));
     EXPECT_EQ (reader->metadataValues["INAM"], "Name");
 }
+
+// A long cue list: every record comes back and the walk goes on to the chunk after it.
+TEST (WavReaderMetadata, LongCueList)
+{
+    constexpr int numCues = 20000;
+    std::vector<juce::uint32> fields { (juce::uint32) numCues };
+
+    for (int i = 0; i < numCues; ++i)
+        for (juce::uint32 v : { (juce::uint32) i + 1, (juce::uint32) i, 0x61746164u, 0u, 0u, 0x80000000u + (juce::uint32) i })
+            fields.push_back (juce::ByteOrder::swapIfBigEndian (v));
+
+    const juce::MemoryBlock cue (fields.data(), fields.size() * sizeof (juce::uint32));
+
+    juce::MemoryBlock info;
+    appendId (info, "INFO");
+    appendId (info, "INAM");
+    appendU32 (info, 4);
+    appendId (info, "Name");
+
+    const auto file = riff ({ chunk ("fmt ", fmtBody (1, 1, 8000, 16)), chunk ("data", zeros (8)), chunk ("cue ", cue), chunk ("LIST", info) });
+    juce::mod::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (file, true), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->metadataValues["NumCuePoints"], juce::String (numCues));
+    EXPECT_EQ (reader->metadataValues["Cue19999Identifier"], "20000");
+    EXPECT_EQ (reader->metadataValues["Cue19999Offset"], juce::String (0x80000000LL + 19999));
+    EXPECT_EQ (reader->metadataValues["INAM"], "Name");
+    EXPECT_EQ (reader->metadataValues["MetaDataSource"], "WAV");
+}
