@@ -1,7 +1,9 @@
 // The editor's jobs on a long recording (by default one hour, 8 channels, 24 bits, 48 kHz; set
 // WAVORIUM_BENCH_WORKER_MINUTES for another length): the temporary copy and the render (the save)
 // against cp of the same file, and peak detection against "sox in.wav -n stat", in the same run.
-// Counters "xCp" and "xSox" are our time divided by the peer's (below 1: we are faster).
+// Counters "xCp" and "xSox" are our time divided by the peer's (below 1: we are faster); the render,
+// which syncs the saved file to disk before it replaces the original, is also set against cp
+// followed by a sync of the copy ("xCpSync").
 #include "editor/WaveCutListPeakDetectWorker.h"
 #include "editor/WaveCutListRenderWorker.h"
 #include "editor/WaveSourceFileCreateTempCopyWorker.h"
@@ -121,11 +123,19 @@ double runPeer (std::vector<std::string> args)
     return seconds;
 }
 
-double timeCp()
+/** cp of the recording; with synced, cp followed by a sync of the copy to disk, as a save does. */
+double timeCp (bool synced = false)
 {
     const auto copy = benchFolder().getChildFile ("cp.wav");
     copy.deleteFile();
-    const auto seconds = runPeer ({ "cp", sourceFile().getFullPathName().toStdString(), copy.getFullPathName().toStdString() });
+    auto seconds = runPeer ({ "cp", sourceFile().getFullPathName().toStdString(), copy.getFullPathName().toStdString() });
+
+    if (synced && seconds > 0)
+    {
+        const auto sync = runPeer ({ "sync", copy.getFullPathName().toStdString() });
+        seconds = sync > 0 ? seconds + sync : 0;
+    }
+
     copy.deleteFile();
     return seconds;
 }
@@ -195,6 +205,7 @@ void BM_RenderAgainstCp (benchmark::State& state)
     for (auto _ : state)
     {
         const auto cp = timeCp();
+        const auto cpSync = timeCp (true);
         target.deleteFile();
         const auto start = std::chrono::steady_clock::now();
         auto job = runJob (WaveCutListRenderWorker::Ptr (new WaveCutListRenderWorker (formats(), list, { target.getFullPathName() }, bits, {})));
@@ -204,6 +215,7 @@ void BM_RenderAgainstCp (benchmark::State& state)
             state.SkipWithError (job->getResult().toRawUTF8());
 
         report (state, ours, cp, "xCp");
+        state.counters["xCpSync"] = cpSync > 0 ? ours / cpSync : 0;
     }
 
     target.deleteFile();
