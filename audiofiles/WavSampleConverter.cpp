@@ -20,7 +20,7 @@ inline int readSample (const uint8* p) noexcept
                                  | (static_cast<uint32> (p[2]) << 16) | (static_cast<uint32> (p[3]) << 24));
 }
 
-// fixedChannels > 0 makes the stride a constant, so the loops of common channel counts vectorise.
+// fixedChannels > 0 makes the stride a constant, so mono and stereo loops vectorise (wider frames gain nothing).
 template <int bytes, int fixedChannels>
 void convertChannels (const uint8* frames, int numFileChannels, int* const* dest, int numDest,
                       int destOffset, int numFrames) noexcept
@@ -58,8 +58,6 @@ void convertChannels (const uint8* frames, int numFileChannels, int* const* dest
     {
         case 1:  convertChannels<bytes, 1> (frames, 1, dest, numDest, destOffset, numFrames); break;
         case 2:  convertChannels<bytes, 2> (frames, 2, dest, numDest, destOffset, numFrames); break;
-        case 6:  convertChannels<bytes, 6> (frames, 6, dest, numDest, destOffset, numFrames); break;
-        case 8:  convertChannels<bytes, 8> (frames, 8, dest, numDest, destOffset, numFrames); break;
         default: convertChannels<bytes, 0> (frames, numFileChannels, dest, numDest, destOffset, numFrames); break;
     }
 }
