@@ -201,3 +201,23 @@ TEST (WavReaderBadInput, OggVorbisInWaveIsHandedOn)
         EXPECT_EQ (format.createReaderFor (new juce::MemoryInputStream (file, true), true), nullptr);
     }
 }
+
+// A real Ogg Vorbis stream inside a WAVE file opens through the Ogg Vorbis format.
+TEST (WavReaderBadInput, OggVorbisInWaveOpensAsOggVorbis)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+    testing_support::TempFolder temp;
+    const auto ogg = temp["tone.ogg"];
+    ASSERT_TRUE (run ({ "sox", "-n", "-r", "44100", "-c", "2", ogg.getFullPathName(), "synth", "0.2", "sine", "440" }));
+    juce::MemoryBlock oggBytes;
+    ASSERT_TRUE (ogg.loadFileAsData (oggBytes));
+
+    const auto file = riff ({ chunk ("fmt ", fmtBody (0x6771, 2, 44100, 16)), chunk ("data", oggBytes) });
+    juce::mod::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::MemoryInputStream (file, true), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), juce::OggVorbisAudioFormat().getFormatName());
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_NEAR ((double) reader->lengthInSamples, 8820.0, 10.0);
+}

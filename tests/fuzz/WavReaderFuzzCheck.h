@@ -1,6 +1,5 @@
 #pragma once
 
-#include "audiofiles/MemoryMappedWavReader.h"
 #include "audiofiles/WavAudioFormat.h"
 #include "audiofiles/WavAudioFormatReader.h"
 #include "audiofiles/WavMetadataChunks.h"
