@@ -1,4 +1,5 @@
 #include "app/RecycleBin.h"
+#include "app/PosixPath.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,20 +10,7 @@
 
 namespace
 {
-const char* pathOf (const juce::File& file)    { return file.getFullPathName().toRawUTF8(); }
-
-juce::String realPathOf (const juce::File& file)
-{
-    juce::String result;
-
-    if (char* resolved = ::realpath (pathOf (file), nullptr))
-    {
-        result = juce::CharPointer_UTF8 (resolved);
-        ::free (resolved);
-    }
-
-    return result;
-}
+const char* pathOf (const juce::File& file)    { return PosixPath::of (file); }
 
 /** The device of the path, or of its nearest existing ancestor when it does not exist yet. */
 bool deviceOfNearestExisting (juce::File file, dev_t& device)
@@ -64,12 +52,6 @@ bool ensureTrashLayout (const juce::File& trash, bool create, bool mayBeLink = f
     return ensurePrivateFolder (trash, create, mayBeLink)
         && ensurePrivateFolder (trash.getChildFile ("files"), create)
         && ensurePrivateFolder (trash.getChildFile ("info"), create);
-}
-
-bool isSameOrInside (const juce::String& path, const juce::String& folder)
-{
-    return path.isNotEmpty() && folder.isNotEmpty()
-        && (path == folder || folder == "/" || path.startsWith (folder + "/"));
 }
 
 bool writeTextExclusively (const juce::File& file, const juce::String& text, bool& nameTaken)
@@ -172,7 +154,7 @@ bool RecycleBin::findTarget (const juce::File& item, Target& target, bool create
     }
 
     // Another volume: find its top folder by walking up while the device stays the same.
-    const auto realParent = realPathOf (item.getParentDirectory());
+    const auto realParent = PosixPath::resolved (item.getParentDirectory());
 
     if (realParent.isEmpty())
         return false;
@@ -230,12 +212,12 @@ bool RecycleBin::moveToTrash (const juce::File& item) const
         return false;
 
     // Never trash the trash itself, or a folder holding it (a link is moved itself, never its target).
-    const auto realParent = realPathOf (item.getParentDirectory());
+    const auto realParent = PosixPath::resolved (item.getParentDirectory());
     const auto realItem = realParent == "/" ? "/" + item.getFileName() : realParent + "/" + item.getFileName();
-    const auto realTrash = realPathOf (target.trashFolder);
+    const auto realTrash = PosixPath::resolved (target.trashFolder);
 
     if (item == target.trashFolder || item.isAChildOf (target.trashFolder) || target.trashFolder.isAChildOf (item)
-        || isSameOrInside (realTrash, realItem) || isSameOrInside (realItem, realTrash))
+        || PosixPath::isSameOrInside (realTrash, realItem) || PosixPath::isSameOrInside (realItem, realTrash))
         return false;
 
     juce::String originalPath = item.getFullPathName();

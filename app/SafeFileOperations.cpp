@@ -1,4 +1,5 @@
 #include "app/SafeFileOperations.h"
+#include "app/PosixPath.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,30 +11,11 @@
 
 namespace
 {
-const char* pathOf (const juce::File& file)    { return file.getFullPathName().toRawUTF8(); }
+const char* pathOf (const juce::File& file)    { return PosixPath::of (file); }
 
 bool lstatOf (const juce::File& file, struct stat& info)
 {
     return file.getFullPathName().isNotEmpty() && ::lstat (pathOf (file), &info) == 0;
-}
-
-juce::String realPathOf (const juce::File& file)
-{
-    juce::String result;
-
-    if (char* resolved = ::realpath (pathOf (file), nullptr))
-    {
-        result = juce::CharPointer_UTF8 (resolved);
-        ::free (resolved);
-    }
-
-    return result;
-}
-
-bool isSameOrInside (const juce::String& path, const juce::String& folder)
-{
-    return path.isNotEmpty() && folder.isNotEmpty()
-        && (path == folder || folder == "/" || path.startsWith (folder + "/"));
 }
 
 /** True when the target is the source or would lie inside it, also through symbolic links. */
@@ -42,9 +24,9 @@ bool targetIsSourceOrInside (const juce::File& source, const juce::File& target)
     if (target == source || target.isAChildOf (source))
         return true;
 
-    const auto realSource = realPathOf (source);
-    return isSameOrInside (realPathOf (target.getParentDirectory()), realSource)
-        || realPathOf (target) == realSource;
+    const auto realSource = PosixPath::resolved (source);
+    return PosixPath::isSameOrInside (PosixPath::resolved (target.getParentDirectory()), realSource)
+        || PosixPath::resolved (target) == realSource;
 }
 
 bool writeAll (int fd, const char* data, size_t size)

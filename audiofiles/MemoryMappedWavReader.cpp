@@ -15,16 +15,8 @@ MemoryMappedWavReader::~MemoryMappedWavReader() = default;
 bool MemoryMappedWavReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                                          int64 startSampleInFile, int numSamples)
 {
-    const auto available = lengthInSamples - startSampleInFile;
-
-    if (available < numSamples)
-    {
-        for (int ch = 0; ch < numDestChannels; ++ch)
-            if (destChannels[ch] != nullptr)
-                zeromem (destChannels[ch] + startOffsetInDestBuffer, sizeof (int) * static_cast<size_t> (numSamples));
-
-        numSamples = static_cast<int> (jmax ((int64) 0, available));
-    }
+    numSamples = WavAudioFormatReader::clearPastEnd (destChannels, numDestChannels, startOffsetInDestBuffer,
+                                                     lengthInSamples, startSampleInFile, numSamples);
 
     if (numSamples <= 0)
         return true;

@@ -256,19 +256,26 @@ void WavAudioFormatReader::readDataChunk (uint32 chunkSize, int64& chunkEnd)
     lengthInSamples = bytesPerFrame > 0 ? dataLength / bytesPerFrame : 0;
 }
 
+int WavAudioFormatReader::clearPastEnd (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                        int64 length, int64 startSampleInFile, int numSamples) noexcept
+{
+    const auto available = length - startSampleInFile;
+
+    if (available >= numSamples)
+        return numSamples;
+
+    for (int ch = 0; ch < numDestChannels; ++ch)
+        if (destChannels[ch] != nullptr)
+            zeromem (destChannels[ch] + startOffsetInDestBuffer, sizeof (int) * static_cast<size_t> (numSamples));
+
+    return static_cast<int> (jmax ((int64) 0, available));
+}
+
 bool WavAudioFormatReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                                         int64 startSampleInFile, int numSamples)
 {
-    const auto available = lengthInSamples - startSampleInFile;
-
-    if (available < numSamples)
-    {
-        for (int ch = 0; ch < numDestChannels; ++ch)
-            if (destChannels[ch] != nullptr)
-                zeromem (destChannels[ch] + startOffsetInDestBuffer, sizeof (int) * static_cast<size_t> (numSamples));
-
-        numSamples = static_cast<int> (jmax ((int64) 0, available));
-    }
+    numSamples = clearPastEnd (destChannels, numDestChannels, startOffsetInDestBuffer, lengthInSamples,
+                               startSampleInFile, numSamples);
 
     if (numSamples <= 0 || bytesPerFrame <= 0)
         return true;

@@ -21,6 +21,11 @@ public:
 
     AudioChannelSet getChannelLayout() override;
 
+    /** Clears the part of a read that lies past the length and returns how many frames remain to
+        be read (none when the read starts at or past the end). */
+    static int clearPastEnd (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                             int64 length, int64 startSampleInFile, int numSamples) noexcept;
+
     /** True when the parse found an encoding this reader converts and at least a sample rate and a channel. */
     bool isUsable() const noexcept;
 

@@ -1,12 +1,7 @@
 #include "editor/WaveCutListCreateRampedWorker.h"
-#include "editor/WaveCutListReader.h"
+#include "editor/WaveCutListBlockReader.h"
 #include "editor/WaveTempFileWriter.h"
 #include "editor/WaveWorkerResult.h"
-
-namespace
-{
-constexpr int blockFrames = 16384;
-}
 
 WaveCutListCreateRampedWorker::WaveCutListCreateRampedWorker (juce::AudioFormatManager& manager,
                                                               const WaveCutList& list,
@@ -81,16 +76,12 @@ juce::String WaveCutListCreateRampedWorker::process()
         || range.getEnd() > WaveCutList::getTotalLength (cutList))
         return WaveWorkerResult::invalidParameter();
 
-    auto clone = WaveCutList::cloneWithOwnSources (cutList, *formatManager);
+    WaveCutListBlockReader blocks;
 
-    if (! clone.has_value() || clone->empty())
+    if (! blocks.open (cutList, *formatManager, range.getStart()))
         return WaveWorkerResult::readFailed();
 
-    auto reader = WaveCutListReader::create();
-    reader->setCutList (*clone);
-    reader->setPosition (range.getStart());
-
-    const auto& first = *clone->front().source;
+    const auto& first = blocks.getFirstSource();
     const auto numChannels = first.numChannels;
     const auto total = range.getLength();
 
@@ -99,26 +90,14 @@ juce::String WaveCutListCreateRampedWorker::process()
     if (! writer.open (first.files.size(), first.sampleRate, numChannels))
         return WaveWorkerResult::writerCreationFailed();
 
-    juce::AudioBuffer<float> buffer (numChannels, (int) juce::jmin ((juce::int64) blockFrames, total));
-
-    for (juce::int64 done = 0; done < total;)
+    const auto failure = blocks.readBlocks (*this, total, [&] (juce::AudioBuffer<float>& buffer, int n, juce::int64 done)
     {
-        if (threadShouldExit())
-            return WaveWorkerResult::canceled();
-
-        const auto n = (int) juce::jmin ((juce::int64) blockFrames, total - done);
-
-        if (! reader->read (buffer.getArrayOfWritePointers(), numChannels, n))
-            return WaveWorkerResult::readFailed();
-
         applyRamp (buffer.getArrayOfWritePointers(), numChannels, n, range.getStart() + done, range, startGain, endGain);
+        return writer.write (buffer.getArrayOfReadPointers(), n) ? juce::String() : WaveWorkerResult::writeFailed();
+    });
 
-        if (! writer.write (buffer.getArrayOfReadPointers(), n))
-            return WaveWorkerResult::writeFailed();
-
-        done += n;
-        setProgress ((double) done / (double) total);
-    }
+    if (failure.isNotEmpty())
+        return failure;
 
     if (! writer.close())
         return WaveWorkerResult::writeFailed();

@@ -1,11 +1,6 @@
 #include "editor/WaveCutListPeakDetectWorker.h"
-#include "editor/WaveCutListReader.h"
+#include "editor/WaveCutListBlockReader.h"
 #include "editor/WaveWorkerResult.h"
-
-namespace
-{
-constexpr int blockFrames = 16384;
-}
 
 WaveCutListPeakDetectWorker::WaveCutListPeakDetectWorker (juce::AudioFormatManager& manager, const WaveCutList& list,
                                                           juce::Range<juce::int64> rangeToMeasure)
@@ -34,41 +29,27 @@ juce::String WaveCutListPeakDetectWorker::process()
         || range.getEnd() > WaveCutList::getTotalLength (cutList))
         return WaveWorkerResult::invalidParameter();
 
-    auto clone = WaveCutList::cloneWithOwnSources (cutList, *formatManager);
+    WaveCutListBlockReader blocks;
 
-    if (! clone.has_value() || clone->empty())
+    if (! blocks.open (cutList, *formatManager, range.getStart()))
         return WaveWorkerResult::readFailed();
 
-    auto reader = WaveCutListReader::create();
-    reader->setCutList (*clone);
-    reader->setPosition (range.getStart());
-
-    const auto numChannels = clone->front().source->numChannels;
-    const auto total = range.getLength();
-    juce::AudioBuffer<float> buffer (numChannels, (int) juce::jlimit ((juce::int64) 1, (juce::int64) blockFrames, total));
-
-    for (juce::int64 done = 0; done < total;)
+    const auto failure = blocks.readBlocks (*this, range.getLength(), [this] (juce::AudioBuffer<float>& buffer, int n, juce::int64)
     {
-        if (threadShouldExit())
-            return WaveWorkerResult::canceled();
-
-        const auto n = (int) juce::jmin ((juce::int64) blockFrames, total - done);
-
-        if (! reader->read (buffer.getArrayOfWritePointers(), numChannels, n))
-            return WaveWorkerResult::readFailed();
-
         auto blockPeak = 0.0f;
 
-        for (int c = 0; c < numChannels; ++c)
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
         {
             const auto r = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (c), n);
             blockPeak = juce::jmax (blockPeak, std::abs (r.getStart()), std::abs (r.getEnd()));
         }
 
         peak = juce::jmax (peak, blockPeak);
-        done += n;
-        setProgress ((double) done / (double) total);
-    }
+        return juce::String();
+    });
+
+    if (failure.isNotEmpty())
+        return failure;
 
     setProgress (1.0);
     return {};

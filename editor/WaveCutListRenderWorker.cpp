@@ -1,13 +1,11 @@
 #include "editor/WaveCutListRenderWorker.h"
 #include "editor/SafeFileReplacer.h"
-#include "editor/WaveCutListReader.h"
+#include "editor/WaveCutListBlockReader.h"
 #include "editor/WaveFileOutput.h"
 #include "editor/WaveWorkerResult.h"
 
 namespace
 {
-constexpr int blockFrames = 16384;
-
 bool isWavName (const juce::String& path)
 {
     const auto ext = juce::File (path).getFileExtension().toLowerCase();
@@ -64,15 +62,12 @@ juce::String WaveCutListRenderWorker::process()
 
     const auto bits = WaveFileOutput::chooseBitDepth (*format, bitsPerSample);
 
-    auto clone = WaveCutList::cloneWithOwnSources (cutList, *formatManager);
+    WaveCutListBlockReader blocks;
 
-    if (! clone.has_value() || clone->empty())
+    if (! blocks.open (cutList, *formatManager, 0))
         return WaveWorkerResult::readFailed();
 
-    auto reader = WaveCutListReader::create();
-    reader->setCutList (*clone);
-    reader->setPosition (0);
-    const auto total = reader->getTotalLength();
+    const auto total = blocks.getTotalLength();
 
     SafeFileReplacer replacer (targets);
 
@@ -91,24 +86,13 @@ juce::String WaveCutListRenderWorker::process()
             return WaveWorkerResult::failedToCreateWriter();
     }
 
-    juce::AudioBuffer<float> buffer (numChannels, (int) juce::jlimit ((juce::int64) 1, (juce::int64) blockFrames, total));
-
-    for (juce::int64 done = 0; done < total;)
+    const auto failure = blocks.readBlocks (*this, total, [&output] (juce::AudioBuffer<float>& buffer, int n, juce::int64)
     {
-        if (threadShouldExit())
-            return WaveWorkerResult::canceled();
+        return output.write (buffer.getArrayOfReadPointers(), n) ? juce::String() : WaveWorkerResult::writeFailed();
+    });
 
-        const auto n = (int) juce::jmin ((juce::int64) blockFrames, total - done);
-
-        if (! reader->read (buffer.getArrayOfWritePointers(), numChannels, n))
-            return WaveWorkerResult::readFailed();
-
-        if (! output.write (buffer.getArrayOfReadPointers(), n))
-            return WaveWorkerResult::writeFailed();
-
-        done += n;
-        setProgress ((double) done / (double) total);
-    }
+    if (failure.isNotEmpty())
+        return failure;
 
     // The last chance to keep the targets untouched.
     if (threadShouldExit())
