@@ -1,6 +1,9 @@
 #include "DocumentTestSupport.h"
 #include "audiofiles/WavAudioFormat.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace document_test;
 using SaveResult = juce::FileBasedDocument::SaveResult;
 
@@ -359,3 +362,81 @@ TEST_F (SaveFixture, AChangedDocumentWhoseFileWasDeletedWritesItAgainAsCreated)
     EXPECT_TRUE (file.existsAsFile());
 }
 } // namespace
+
+// A save in place that runs into the file-size limit (a full disk, as far as the program can tell)
+// leaves the document changed and the recording exactly as it was. The save runs in a child
+// process, which sets the limit for itself and checks the document through the program's own
+// job runner.
+TEST_F (SaveFixture, ASaveInPlaceUnderAFileSizeLimitKeepsTheOriginalAndTheEdits)
+{
+    std::mt19937 rng (13);
+    const auto file = writeFile ("take.wav", randomAudio (2, 96000, rng));
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto r = testing_support::runProgram ({ "env", "WAVORIUM_DOCUMENT_CHILD_FILE=" + file.getFullPathName(),
+                                                  self, "--gtest_also_run_disabled_tests",
+                                                  "--gtest_filter=DocumentSaveChild.DISABLED_SaveInPlaceUnderAFileSizeLimit" });
+    ASSERT_TRUE (r.started);
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (r.output.contains ("[  PASSED  ] 1 test")) << r.output;
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_TRUE (after == before);
+
+    // Nothing half-written is left beside it.
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder.getFolder(), false, "*", juce::File::findFiles))
+        if (entry.getFile().getFileName() != "settings.xml")
+            names.add (entry.getFile().getFileName());
+    EXPECT_EQ (names, juce::StringArray ("take.wav"));
+}
+
+TEST (DocumentSaveChild, DISABLED_SaveInPlaceUnderAFileSizeLimit)
+{
+    const juce::File file (juce::SystemStats::getEnvironmentVariable ("WAVORIUM_DOCUMENT_CHILD_FILE", {}));
+    ASSERT_TRUE (file.existsAsFile());
+
+    testing_support::TempFolder settingsFolder;
+    AppContext context (settingsFolder["settings.xml"], AppContext::makeSettingsOptions(), 16);
+    AppContext::registerAudioFormats (context.formatManager);
+
+    // The program's own job runner; only the boxes are the test's.
+    WaveCutListDocumentImpl document (&context);
+    juce::StringArray errors, questions;
+    document.setErrorBox ([&] (const juce::String& message) { errors.add (message); });
+    document.setQuestionBox ([&] (const juce::String& title, const juce::String&, const juce::StringArray& buttons,
+                                  std::function<void (int)> onAnswer)
+    {
+        questions.add (title + " | " + buttons.joinIntoString (","));
+        juce::MessageManager::callAsync ([onAnswer] { onAnswer (1); });
+    });
+
+    ASSERT_TRUE (document.loadFiles ({ file }).wasOk());
+    ASSERT_TRUE (document.deleteRange ({ 0, 1000 }));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return ! document.isBusy() && document.getTotalLength() == 95000; }, 30000));
+    ASSERT_TRUE (document.isWorkingOnTempCopy());
+    ASSERT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+
+    // Half the original's size: the new file cannot be completed.
+    ::signal (SIGXFSZ, SIG_IGN);
+    const auto limit = (rlim_t) (file.getSize() / 2);
+    rlimit rl { limit, limit };
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &rl), 0);
+
+    // The quit request's way: asked because changed, answered "Save".
+    auto result = std::make_shared<int> (-1);
+    document.saveIfNeededAsync ([result] (SaveResult r) { *result = (int) r; });
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return *result >= 0 && ! document.isBusy(); }, 30000));
+
+    EXPECT_EQ (*result, (int) SaveResult::failedToWriteToFile);
+    EXPECT_EQ (questions, juce::StringArray ("File has been changed | Save,Discard changes,Cancel"));
+    EXPECT_EQ (errors, juce::StringArray ("write failed"));
+    EXPECT_TRUE (document.hasChangedSinceSaved());
+    EXPECT_TRUE (document.isLoaded());
+    EXPECT_TRUE (document.canUndo());
+    EXPECT_EQ (document.getTotalLength(), 95000);
+    EXPECT_EQ (document.getFiles(), juce::Array<juce::File> ({ file }));
+}
