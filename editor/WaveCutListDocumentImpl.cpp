@@ -7,6 +7,7 @@
 #include "editor/WaveRemoveUndoAction.h"
 
 #include <limits>
+#include <sys/stat.h>
 
 namespace
 {
@@ -167,6 +168,43 @@ void WaveCutListDocumentImpl::showError (const juce::String& message)
 {
     if (errorBox)
         errorBox (message);
+}
+
+//==============================================================================
+WaveCutListDocumentImpl::FileIdentity WaveCutListDocumentImpl::identityOf (const juce::File& file)
+{
+    struct stat info {};
+
+    if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+
+    return { true, (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };
+}
+
+void WaveCutListDocumentImpl::setFiles (const juce::Array<juce::File>& newFiles)
+{
+    files = newFiles;
+    fileIdentities.clear();
+
+    for (auto& file : files)
+        fileIdentities.push_back (identityOf (file));
+}
+
+juce::Array<juce::File> WaveCutListDocumentImpl::getReplacedFiles() const
+{
+    juce::Array<juce::File> replaced;
+
+    for (int i = 0; i < files.size() && i < (int) fileIdentities.size(); ++i)
+    {
+        const auto& remembered = fileIdentities[(size_t) i];
+        const auto now = identityOf (files.getReference (i));
+
+        // A file that is gone is written again as a new file; only another file in its place is at risk.
+        if (remembered.known && now.known && ! (now == remembered))
+            replaced.add (files.getReference (i));
+    }
+
+    return replaced;
 }
 
 //==============================================================================
@@ -351,6 +389,13 @@ void WaveCutListDocumentImpl::tempCopyFinished (const WaveDocumentJobRunner::Tem
 
     if (newSource == nullptr || cutList.empty() || workingOnTempCopy)
         return;
+
+    // The copy was read from the paths: when another file now sits there, it is not this recording.
+    if (! getReplacedFiles().isEmpty())
+    {
+        showError (wrongTempCopyText());
+        return;
+    }
 
     auto& first = cutList.front();
     const auto oldSource = first.source;
@@ -583,14 +628,14 @@ juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& 
     if (hasChangedSinceSaved())
         setChangedFlag (false);
 
-    files.clear();
+    setFiles ({});
     reset();
 
     auto result = juce::Result::ok();
 
     if (auto source = WaveSourceFile::create (context->formatManager, newFiles, false))
     {
-        files = newFiles;
+        setFiles (newFiles);
         bitsPerSample = (int) source->reader->bitsPerSample;
         sourceIsInt32 = source->isInt32;
         sampleRate = source->sampleRate;
@@ -635,7 +680,7 @@ bool WaveCutListDocumentImpl::computeCanSaveInPlace() const
 
 void WaveCutListDocumentImpl::closeNow()
 {
-    files.clear();
+    setFiles ({});
     reset();
 
     // An empty document has nothing left to save.
@@ -707,10 +752,29 @@ void WaveCutListDocumentImpl::answerSaveQuestion (int answer, SaveCallback callb
 
 void WaveCutListDocumentImpl::saveInPlaceOrAs (SaveCallback callback)
 {
-    if (saveInPlacePossible)
-        render (files, std::move (callback));
-    else
-        saveAsAsync (std::move (callback));
+    if (! saveInPlacePossible)
+        return saveAsAsync (std::move (callback));
+
+    // Another recording moved or written to the document's path would be overwritten: ask first.
+    const auto replaced = getReplacedFiles();
+
+    if (replaced.isEmpty())
+        return render (files, std::move (callback));
+
+    const auto message = replaced.size() == 1
+                             ? quotedNames (replaced) + " is no longer the file that was opened. Do you want to replace it?"
+                             : quotedNames (replaced) + " are no longer the files that were opened. Do you want to replace them?";
+
+    questionBox ("Confirm", message, { "Replace", "Cancel" },
+                 [weakThis = juce::WeakReference<WaveCutListDocumentImpl> (this), targets = files, callback] (int answer)
+                 {
+                     auto* self = weakThis.get();
+
+                     if (self != nullptr && answer == 1 && self->files == targets)
+                         self->render (targets, callback);
+                     else if (callback)
+                         callback (juce::FileBasedDocument::userCancelledSave);
+                 });
 }
 
 void WaveCutListDocumentImpl::saveAsAsync (SaveCallback callback)
@@ -838,7 +902,7 @@ void WaveCutListDocumentImpl::renderFinished (const WaveDocumentJobRunner::Rende
         return;
     }
 
-    files = targets;
+    setFiles (targets);
     sourceIsInt32 = false;
     saveInPlacePossible = computeCanSaveInPlace();
 
@@ -894,14 +958,14 @@ void WaveCutListDocumentImpl::filesMoved (const juce::Array<AppNotificationCente
     if (files.isEmpty() || hasChangedSinceSaved())
         return;
 
+    // Another file moved into the place of the document's file counts as the file being gone.
+    bool gone = ! getReplacedFiles().isEmpty();
+
     for (auto& file : files)
-    {
-        if (file.getFullPathName().isEmpty() || ! file.exists())
-        {
-            closeAsync (true, nullptr);
-            return;
-        }
-    }
+        gone = gone || file.getFullPathName().isEmpty() || ! file.exists();
+
+    if (gone)
+        closeAsync (true, nullptr);
 }
 
 void WaveCutListDocumentImpl::filesChanged (const juce::Array<juce::File>& changedFiles)

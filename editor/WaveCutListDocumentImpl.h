@@ -7,6 +7,7 @@
 #include "editor/WaveDocumentJobRunner.h"
 
 #include <memory>
+#include <vector>
 
 /** The editor document. One is created at start-up with the context and lives until shutdown; it
     registers itself with the notification hub.
@@ -130,6 +131,10 @@ public:
     /** The message shown when the temporary copy does not match the recording it was made of. */
     static juce::String wrongTempCopyText() { return "The temporary copy does not match the recording."; }
 
+    /** Files of the document that exist but are no longer the files it opened or last saved (another
+        file was moved or written in their place): saving in place would overwrite that file. */
+    juce::Array<juce::File> getReplacedFiles() const;
+
 private:
     using Body = std::function<void()>;
 
@@ -171,6 +176,21 @@ private:
                          const SaveCallback& callback);
     juce::String makeSaveQuestion();
 
+    /** Which file on disk a path stood for when the document opened or saved it. */
+    struct FileIdentity
+    {
+        bool known = false;
+        juce::uint64 device = 0, inode = 0;
+
+        bool operator== (const FileIdentity& other) const noexcept
+        {
+            return known == other.known && device == other.device && inode == other.inode;
+        }
+    };
+
+    static FileIdentity identityOf (const juce::File& file);
+    void setFiles (const juce::Array<juce::File>& newFiles);
+
     bool applyUndoOrRedo (bool isUndo);
     void reset();
     void closeNow();
@@ -182,6 +202,7 @@ private:
     int transactionDepth = 0;
     juce::ListenerList<Listener> listeners;
     juce::Array<juce::File> files;
+    std::vector<FileIdentity> fileIdentities;   // one per file, taken when it was opened or saved
     double sampleRate = 0.0;
     int numChannels = 0;
     WaveCutList cutList;

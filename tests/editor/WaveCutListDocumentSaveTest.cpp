@@ -361,6 +361,75 @@ TEST_F (SaveFixture, AChangedDocumentWhoseFileWasDeletedWritesItAgainAsCreated)
     EXPECT_EQ (hub.created, juce::Array<juce::File> ({ file }));
     EXPECT_TRUE (file.existsAsFile());
 }
+
+TEST_F (SaveFixture, SavingInPlaceAsksBeforeOverwritingAnotherRecordingMovedIntoItsPlace)
+{
+    std::mt19937 rng (17);
+    const auto a = writeFile ("a.wav", randomAudio (2, 1000, rng));
+    const auto b = writeFile ("b.wav", randomAudio (2, 1000, rng));
+    ASSERT_TRUE (document->loadFiles ({ a }).wasOk());
+    edit ({ 0, 10 });
+
+    // Renamed in the file list: the open recording to x.wav, and b.wav to the open name.
+    juce::Array<AppNotificationCenter::FilePair> moves;
+    ASSERT_TRUE (a.moveFileTo (folder["x.wav"]));
+    moves.add ({ a, folder["x.wav"] });
+    ASSERT_TRUE (b.moveFileTo (a));
+    moves.add ({ b, a });
+    context->notificationCenter.notifyFilesMoved (moves);
+    ASSERT_TRUE (document->isLoaded());   // changed: stays open
+
+    juce::MemoryBlock other;
+    ASSERT_TRUE (a.loadFileAsData (other));
+
+    answers = { 1, 0 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::userCancelledSave);
+    ASSERT_EQ (questions.size(), 2);
+    EXPECT_EQ (questions[1], "Confirm | \"a.wav\" is no longer the file that was opened. Do you want to replace it? | Replace,Cancel");
+    EXPECT_EQ (counts->renders, 0);
+    EXPECT_TRUE (document->hasChangedSinceSaved());
+    juce::MemoryBlock after;
+    ASSERT_TRUE (a.loadFileAsData (after));
+    EXPECT_TRUE (after == other);
+
+    // Confirmed: written, and from then on the document's own file again.
+    questions.clear();
+    answers = { 1, 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_EQ (questions.size(), 2);
+    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", a.getFullPathName() }).output.trim(), "990");
+    EXPECT_TRUE (document->getReplacedFiles().isEmpty());
+
+    // Unchanged, a move of another file into its place closes it like a move of its own file away.
+    moves.clear();
+    ASSERT_TRUE (a.moveFileTo (folder["y.wav"]));
+    moves.add ({ a, folder["y.wav"] });
+    ASSERT_TRUE (folder["x.wav"].moveFileTo (a));
+    moves.add ({ folder["x.wav"], a });
+    context->notificationCenter.notifyFilesMoved (moves);
+    EXPECT_FALSE (document->isLoaded());
+}
+
+TEST_F (SaveFixture, AnEditIsRefusedWhenAnotherFileTookTheRecordingsPlaceUnannounced)
+{
+    std::mt19937 rng (19);
+    const auto a = writeFile ("a.wav", randomAudio (1, 1000, rng));
+    const auto b = writeFile ("b.wav", randomAudio (1, 1000, rng));   // the same shape: only its identity differs
+    ASSERT_TRUE (document->loadFiles ({ a }).wasOk());
+    const auto shown = documentAudio();
+
+    // Another program put b.wav in its place; the document still holds the recording it opened.
+    ASSERT_TRUE (a.moveFileTo (folder["old.wav"]));
+    ASSERT_TRUE (b.moveFileTo (a));
+
+    ASSERT_TRUE (document->cut ({ 0, 100 }));
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_EQ (errors, juce::StringArray (WaveCutListDocumentImpl::wrongTempCopyText())) << errors.joinIntoString ("; ");
+    EXPECT_FALSE (document->isWorkingOnTempCopy());
+    EXPECT_FALSE (document->hasChangedSinceSaved());
+    EXPECT_EQ (document->getTotalLength(), 1000);
+    EXPECT_EQ (maxDifference (documentAudio(), shown), 0.0);
+}
 } // namespace
 
 // A save in place that runs into the file-size limit (a full disk, as far as the program can tell)
