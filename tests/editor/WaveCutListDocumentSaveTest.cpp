@@ -1,5 +1,6 @@
 #include "DocumentTestSupport.h"
 #include "audiofiles/WavAudioFormat.h"
+#include "library/FileListModelImpl.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -28,7 +29,10 @@ std::vector<std::vector<int>> readInts (juce::AudioFormatManager& manager, const
 class SaveFixture : public DocumentFixture
 {
 protected:
-    SaveFixture()
+    SaveFixture() { setUpBoxes(); }
+
+    /** The question boxes answer from the queue (none left: "Cancel"), the chooser with chooserAnswer. */
+    void setUpBoxes()
     {
         document->setQuestionBox ([this] (const juce::String& title, const juce::String& message,
                                           const juce::StringArray& buttons, std::function<void (int)> onAnswer)
@@ -429,6 +433,130 @@ TEST_F (SaveFixture, AnEditIsRefusedWhenAnotherFileTookTheRecordingsPlaceUnannou
     EXPECT_FALSE (document->hasChangedSinceSaved());
     EXPECT_EQ (document->getTotalLength(), 1000);
     EXPECT_EQ (maxDifference (documentAudio(), shown), 0.0);
+}
+
+/** The program's file list model over the test folder, made before the document as at start-up. */
+class FileListSaveFixture : public SaveFixture
+{
+protected:
+    FileListSaveFixture()
+    {
+        document->removeListener (&listener);
+        document.reset();
+        model = std::make_unique<FileListModelImpl> (context.get());
+        makeDocument();
+        setUpBoxes();
+        model->setFolder (folder.getFolder());
+        EXPECT_TRUE (waitForList());
+    }
+
+    bool waitForList()
+    {
+        return testing_support::pumpUntil ([this] { return model->isIdle(); }, 20000);
+    }
+
+    int rowIndex (const juce::String& name) const
+    {
+        for (int i = 0; i < model->getNumItems(); ++i)
+            if (model->getItem (i)->name == name)
+                return i;
+
+        return -1;
+    }
+
+    /** The length the file list shows for a row, in frames at 48 kHz; -1 without the row. */
+    juce::int64 listedFrames (const juce::String& name) const
+    {
+        const auto index = rowIndex (name);
+        return index < 0 ? -1 : juce::roundToInt (model->getItem (index)->first().lengthSeconds * 48000.0);
+    }
+
+    juce::SparseSet<int> rowsNamed (const juce::String& name) const
+    {
+        juce::SparseSet<int> rows;
+        rows.addRange ({ rowIndex (name), rowIndex (name) + 1 });
+        return rows;
+    }
+
+    std::unique_ptr<FileListModelImpl> model;
+};
+
+TEST_F (FileListSaveFixture, SavesReachTheFileListThroughTheHub)
+{
+    std::mt19937 rng (23);
+    const auto a = writeFile ("a.wav", randomAudio (2, 4800, rng));
+    model->refresh();
+    ASSERT_TRUE (waitForList());
+    ASSERT_EQ (listedFrames ("a.wav"), 4800);
+
+    ASSERT_TRUE (document->loadFiles ({ a }).wasOk());
+    edit ({ 0, 2400 });
+    answers = { 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    ASSERT_TRUE (waitForList());
+    EXPECT_EQ (listedFrames ("a.wav"), 2400);
+    EXPECT_FALSE (document->canUndo());
+
+    edit ({ 0, 1200 });
+    chooserAnswer = folder["b.wav"];
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+    ASSERT_TRUE (waitForList());
+    EXPECT_EQ (listedFrames ("b.wav"), 1200);
+    EXPECT_EQ (listedFrames ("a.wav"), 2400);
+    EXPECT_TRUE (document->canUndo());
+}
+
+TEST_F (FileListSaveFixture, DeletingOrRenamingInTheFileListClosesOnlyAnUnchangedDocument)
+{
+    const struct
+    {
+        const char* what;
+        bool rename;
+        bool changed;
+    } cases[] = {
+        { "deleted, unchanged", false, false },
+        { "deleted, changed", false, true },
+        { "renamed, unchanged", true, false },
+        { "renamed, changed", true, true },
+    };
+
+    int n = 0;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto name = "take" + juce::String (++n) + ".wav";
+        const auto file = writeFile (name, silence (2, 1000));
+        model->refresh();
+        ASSERT_TRUE (waitForList());
+        ASSERT_GE (rowIndex (name), 0);
+
+        ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+        if (c.changed)
+            edit ({ 0, 10 });
+
+        if (c.rename)
+            ASSERT_TRUE (model->commitRename (model->prepareRename (rowsNamed (name), "moved ", "", "")));
+        else
+            ASSERT_TRUE (model->deleteItems (rowsNamed (name), false));
+
+        ASSERT_FALSE (file.exists());
+        EXPECT_EQ (document->isLoaded(), c.changed);
+
+        if (! c.changed)
+        {
+            EXPECT_EQ (document->getDocumentTitle(), "untitled");
+            continue;
+        }
+
+        // A later save in place writes the file again, as a new file.
+        EXPECT_EQ (document->getFiles(), juce::Array<juce::File> ({ file }));
+        answers = { 1 };
+        EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+        ASSERT_TRUE (waitForList());
+        EXPECT_EQ (listedFrames (name), 990);
+        EXPECT_FALSE (document->hasChangedSinceSaved());
+    }
 }
 } // namespace
 
