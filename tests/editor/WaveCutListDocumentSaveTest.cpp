@@ -435,6 +435,143 @@ TEST_F (SaveFixture, AnEditIsRefusedWhenAnotherFileTookTheRecordingsPlaceUnannou
     EXPECT_EQ (maxDifference (documentAudio(), shown), 0.0);
 }
 
+TEST_F (SaveFixture, TheNoticesOfASaveComeAfterTheDocumentIsSavedAndBeforeTheCallback)
+{
+    // A hub listener older than the document hears of a save after the document has.
+    struct Probe : AppNotificationCenter::NotificationListener
+    {
+        WaveCutListDocumentImpl* document = nullptr;
+        std::shared_ptr<int> result;
+        juce::StringArray seen;
+
+        void note (const char* kind)
+        {
+            seen.add (juce::String (kind) + " title=" + document->getDocumentTitle()
+                      + " changed=" + (document->hasChangedSinceSaved() ? "1" : "0")
+                      + " undo=" + (document->canUndo() ? "1" : "0")
+                      + " called=" + (*result >= 0 ? "1" : "0"));
+        }
+
+        void filesCreated (const juce::Array<juce::File>&) override { note ("created"); }
+        void filesChanged (const juce::Array<juce::File>&) override { note ("changed"); }
+    } probe;
+
+    context->notificationCenter.removeListener (document.get());
+    context->notificationCenter.addListener (&probe);
+    context->notificationCenter.addListener (document.get());
+    probe.document = document.get();
+
+    const auto file = writeFile ("a.wav", silence (2, 1000));
+    ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+    edit ({ 0, 10 });
+
+    auto run = [this, &probe] (std::function<void (WaveCutListDocument::SaveCallback)> operation)
+    {
+        probe.result = std::make_shared<int> (-1);
+        auto result = probe.result;
+        operation ([result] (SaveResult r) { *result = (int) r; });
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return *result >= 0 && ! document->isBusy(); }, 30000));
+        return *result;
+    };
+
+    chooserAnswer = folder["b.wav"];
+    EXPECT_EQ (run ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+    answers = { 1 };
+    EXPECT_EQ (run ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    context->notificationCenter.removeListener (&probe);
+
+    EXPECT_EQ (probe.seen, juce::StringArray ({ "created title=b changed=0 undo=1 called=0",
+                                                "changed title=b changed=0 undo=0 called=0" }));
+}
+
+TEST_F (SaveFixture, SavingInPlaceKeepsEachFormat)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("soxi");
+
+    const struct
+    {
+        const char* name;
+        const char* magic;     // the first four bytes of the saved file
+        int bits;
+        const char* soxiType;
+    } cases[] = {
+        { "take.wav",  "RIFF", 24, "wav" },
+        { "take.bwf",  "RIFF", 16, nullptr },
+        { "take.aif",  "FORM", 16, "aiff" },
+        { "take.aiff", "FORM", 24, "aiff" },
+        { "take.flac", "fLaC", 24, "flac" },
+        { "take.ogg",  "OggS", 16, nullptr },
+    };
+
+    std::mt19937 rng (29);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder[c.name];
+        const auto audio = randomAudio (2, 4800, rng);
+        {
+            std::unique_ptr<juce::AudioFormat> format;
+            const auto ext = file.getFileExtension();
+            if (ext == ".aif" || ext == ".aiff")   format = std::make_unique<juce::AiffAudioFormat>();
+            else if (ext == ".flac")               format = std::make_unique<juce::FlacAudioFormat>();
+            else if (ext == ".ogg")                format = std::make_unique<juce::OggVorbisAudioFormat>();
+            else                                   format = std::make_unique<juce::WavAudioFormat>();
+
+            auto stream = file.createOutputStream();
+            std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.release(), 48000.0, 2, c.bits, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            const float* channels[] = { audio[0].data(), audio[1].data() };
+            ASSERT_TRUE (writer->writeFromFloatArrays (channels, 2, 4800));
+        }
+
+        ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+        EXPECT_EQ (document->getDocumentTitle(), "take");
+        EXPECT_TRUE (document->canSaveInPlace());
+        edit ({ 0, 100 });
+
+        answers = { 1 };
+        chooserCalls.clear();
+        EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+        EXPECT_TRUE (chooserCalls.isEmpty());
+        EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+        errors.clear();
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes.getData(), 4), c.magic);
+        EXPECT_EQ (document->getTotalLength(), 4700);   // reloaded from what was written
+        EXPECT_TRUE (document->canSaveInPlace());
+
+        if (c.soxiType != nullptr)
+        {
+            EXPECT_EQ (testing_support::runProgram ({ "soxi", "-t", file.getFullPathName() }).output.trim(), c.soxiType);
+            EXPECT_EQ (testing_support::runProgram ({ "soxi", "-b", file.getFullPathName() }).output.trim(), juce::String (c.bits));
+            EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", file.getFullPathName() }).output.trim(), "4700");
+        }
+    }
+}
+
+TEST_F (SaveFixture, ASetWhoseNamesDoNotParseIsTitledAndSavedWithNumberedSuffixes)
+{
+    const auto left = writeFile ("left.wav", silence (1, 700));
+    const auto right = writeFile ("right.wav", silence (1, 700));
+    ASSERT_TRUE (document->loadFiles ({ left, right }).wasOk());
+    EXPECT_EQ (document->getDocumentTitle(), "left");
+    EXPECT_EQ (document->getSampleRateAndChannels().numChannels, 2);
+    edit ({ 0, 100 });
+
+    chooserAnswer = folder["Mix"];
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_EQ (chooserCalls, juce::StringArray ("left.wav | *.wav"));
+    EXPECT_EQ (document->getFiles(), juce::Array<juce::File> ({ folder["Mix_01.wav"], folder["Mix_02.wav"] }));
+    EXPECT_EQ (document->getDocumentTitle(), "Mix_");
+    EXPECT_FALSE (folder["Mix"].exists());
+    EXPECT_FALSE (folder["Mix.wav"].exists());
+    for (auto name : { "Mix_01.wav", "Mix_02.wav" })
+        EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", folder[name].getFullPathName() }).output.trim(), "600") << name;
+}
+
 /** The program's file list model over the test folder, made before the document as at start-up. */
 class FileListSaveFixture : public SaveFixture
 {
