@@ -494,13 +494,16 @@ TEST_F (SaveFixture, SavingInPlaceKeepsEachFormat)
         const char* magic;     // the first four bytes of the saved file
         int bits;
         const char* soxiType;
+        bool lossless = true;
     } cases[] = {
         { "take.wav",  "RIFF", 24, "wav" },
         { "take.bwf",  "RIFF", 16, nullptr },
         { "take.aif",  "FORM", 16, "aiff" },
         { "take.aiff", "FORM", 24, "aiff" },
         { "take.flac", "fLaC", 24, "flac" },
-        { "take.ogg",  "OggS", 16, nullptr },
+        { "take.ogg",  "OggS", 16, nullptr, false },
+        { "float/take.wav", "RIFF", 32, "wav" },
+        { "eight/take.wav", "RIFF", 8, "wav" },
     };
 
     std::mt19937 rng (29);
@@ -509,6 +512,7 @@ TEST_F (SaveFixture, SavingInPlaceKeepsEachFormat)
     {
         SCOPED_TRACE (c.name);
         const auto file = folder[c.name];
+        file.getParentDirectory().createDirectory();
         const auto audio = randomAudio (2, 4800, rng);
         {
             std::unique_ptr<juce::AudioFormat> format;
@@ -529,6 +533,7 @@ TEST_F (SaveFixture, SavingInPlaceKeepsEachFormat)
         EXPECT_EQ (document->getDocumentTitle(), "take");
         EXPECT_TRUE (document->canSaveInPlace());
         edit ({ 0, 100 });
+        const auto edited = documentAudio();
 
         answers = { 1 };
         chooserCalls.clear();
@@ -543,11 +548,21 @@ TEST_F (SaveFixture, SavingInPlaceKeepsEachFormat)
         EXPECT_EQ (document->getTotalLength(), 4700);   // reloaded from what was written
         EXPECT_TRUE (document->canSaveInPlace());
 
+        // What was written is exactly what the document held.
+        if (c.lossless)
+            EXPECT_EQ (maxDifference (documentAudio(), edited), 0.0);
+
         if (c.soxiType != nullptr)
         {
-            EXPECT_EQ (testing_support::runProgram ({ "soxi", "-t", file.getFullPathName() }).output.trim(), c.soxiType);
-            EXPECT_EQ (testing_support::runProgram ({ "soxi", "-b", file.getFullPathName() }).output.trim(), juce::String (c.bits));
-            EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", file.getFullPathName() }).output.trim(), "4700");
+            // Standard output only: sox warns about the float header, whose fmt chunk has no extension.
+            auto soxi = [&file] (const char* option)
+            {
+                const auto out = testing_support::runProgramForStdout ({ "soxi", option, file.getFullPathName() });
+                return juce::String::fromUTF8 ((const char*) out.getData(), (int) out.getSize()).trim();
+            };
+            EXPECT_EQ (soxi ("-t"), c.soxiType);
+            EXPECT_EQ (soxi ("-b"), juce::String (c.bits));
+            EXPECT_EQ (soxi ("-s"), "4700");
         }
     }
 }
