@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "app/AsyncProgressDialog.h"
 #include "editor/WaveCutListDocumentImpl.h"
 #include "editor/WaveCutListReader.h"
 #include "support/TestSupport.h"
@@ -262,6 +263,10 @@ protected:
 
     ~DocumentFixture() override
     {
+        // As the program quits: a job still running (a test that stopped early) ends and hands its
+        // result to the document, or its temporary copy outlives the process.
+        AsyncProgressDialog::cancelAndWaitForAll();
+
         if (document != nullptr)
             document->removeListener (&listener);
 

@@ -2,6 +2,7 @@
 // the device plays.
 
 #include "editor/PlayerTestSupport.h"
+#include "app/AsyncProgressDialog.h"
 #include "editor/WaveCutListDocumentImpl.h"
 #include "editor/WaveCutListReader.h"
 
@@ -25,6 +26,8 @@ protected:
 
     ~PlayerWithDocument() override
     {
+        // As the program quits: no job may outlive the document with its temporary copy.
+        AsyncProgressDialog::cancelAndWaitForAll();
         player.reset();
         document.reset();
         context.deviceManager.closeAudioDevice();
