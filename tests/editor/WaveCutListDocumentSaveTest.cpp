@@ -275,6 +275,42 @@ TEST_F (SaveFixture, MultiMonoSetSavedAsMixGivesEqualMembersByTheSuffixRule)
     EXPECT_EQ (document->getDocumentTitle(), "Mix_");
 }
 
+TEST_F (SaveFixture, AMultiMonoSetSavedInPlaceRewritesEveryMemberExactly)
+{
+    std::mt19937 rng (31);
+    const auto left = randomAudio (1, 3000, rng), right = randomAudio (1, 3000, rng);
+    const auto a = writeFile ("Take_TR01.wav", left);
+    const auto b = writeFile ("Take_TR02.wav", right);
+    ASSERT_TRUE (document->loadFiles ({ a, b }).wasOk());
+    edit ({ 1000, 1500 });
+    const auto edited = documentAudio();
+
+    HubRecorder hub;
+    context->notificationCenter.addListener (&hub);
+    answers = { 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    context->notificationCenter.removeListener (&hub);
+
+    EXPECT_TRUE (chooserCalls.isEmpty());
+    EXPECT_EQ (hub.changed, juce::Array<juce::File> ({ a, b }));
+    EXPECT_EQ (document->getFiles(), juce::Array<juce::File> ({ a, b }));
+    EXPECT_EQ (document->getDocumentTitle(), "Take_TR");
+    EXPECT_FALSE (document->canUndo());
+    EXPECT_EQ (maxDifference (documentAudio(), edited), 0.0);
+
+    // Each member is still a mono file of the set, channel by channel.
+    EXPECT_EQ (maxDifference (readCutList ({ { WaveSourceFile::create (context->formatManager, { a }, false), 0, 2500 } }),
+                              Audio { edited[0] }), 0.0);
+    EXPECT_EQ (maxDifference (readCutList ({ { WaveSourceFile::create (context->formatManager, { b }, false), 0, 2500 } }),
+                              Audio { edited[1] }), 0.0);
+
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder.getFolder(), false, "*.wav*", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ({ "Take_TR01.wav", "Take_TR02.wav" }));
+}
+
 TEST_F (SaveFixture, SaveAsAsksBeforeReplacingTargetsTheChooserDidNotShow)
 {
     const auto a = writeFile ("Take_1.wav", silence (1, 500));
