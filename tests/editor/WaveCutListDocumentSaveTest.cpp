@@ -311,6 +311,34 @@ TEST_F (SaveFixture, AMultiMonoSetSavedInPlaceRewritesEveryMemberExactly)
     EXPECT_EQ (names, juce::StringArray ({ "Take_TR01.wav", "Take_TR02.wav" }));
 }
 
+TEST_F (SaveFixture, ASaveInPlaceDoesNotDisturbAReaderPlayingTheOpenedFile)
+{
+    std::mt19937 rng (37);
+    const auto audio = randomAudio (2, 8000, rng);
+    const auto file = writeFile ("playing.wav", audio);
+    ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+
+    // A reader over its own sources of the loaded list, as the player keeps one, halfway through.
+    auto own = WaveCutList::cloneWithOwnSources (document->getCutList(), context->formatManager);
+    ASSERT_TRUE (own.has_value());
+    auto reader = WaveCutListReader::create();
+    reader->setCutList (*own);
+    reader->setPosition (0);
+    Audio played (2, std::vector<float> (8000));
+    float* firstHalf[] = { played[0].data(), played[1].data() };
+    ASSERT_TRUE (reader->read (firstHalf, 2, 4000));
+
+    edit ({ 0, 2000 });
+    answers = { 1 };
+    ASSERT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    ASSERT_EQ (document->getTotalLength(), 6000);
+
+    // The rest still plays the recording that was opened, not the one written in its place.
+    float* secondHalf[] = { played[0].data() + 4000, played[1].data() + 4000 };
+    ASSERT_TRUE (reader->read (secondHalf, 2, 4000));
+    EXPECT_EQ (maxDifference (played, audio), 0.0);
+}
+
 TEST_F (SaveFixture, SaveAsAsksBeforeReplacingTargetsTheChooserDidNotShow)
 {
     const auto a = writeFile ("Take_1.wav", silence (1, 500));
