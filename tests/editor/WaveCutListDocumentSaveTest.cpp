@@ -339,6 +339,38 @@ TEST_F (SaveFixture, ASaveInPlaceDoesNotDisturbAReaderPlayingTheOpenedFile)
     EXPECT_EQ (maxDifference (played, audio), 0.0);
 }
 
+TEST_F (SaveFixture, UndoAfterASaveWorksOnTheSavedNameAndNeverOnTheOriginal)
+{
+    std::mt19937 rng (41);
+    const auto audio = randomAudio (2, 5000, rng);
+    const auto a = writeFile ("a.wav", audio);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (a.loadFileAsData (original));
+    ASSERT_TRUE (document->loadFiles ({ a }).wasOk());
+    edit ({ 0, 1000 });
+
+    // Save as a new file: the history stays, and undo now edits the new file's recording.
+    chooserAnswer = folder["b.wav"];
+    ASSERT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+    ASSERT_TRUE (document->undo());
+    EXPECT_TRUE (document->hasChangedSinceSaved());
+    EXPECT_EQ (maxDifference (documentAudio(), audio), 0.0);
+
+    answers = { 1 };
+    ASSERT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_EQ (document->getFiles(), juce::Array<juce::File> ({ folder["b.wav"] }));
+    EXPECT_EQ (maxDifference (documentAudio(), audio), 0.0);
+
+    // After the save in place the history starts afresh: nothing left to undo.
+    EXPECT_FALSE (document->canUndo());
+    EXPECT_FALSE (document->undo());
+    EXPECT_FALSE (document->hasChangedSinceSaved());
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (a.loadFileAsData (after));
+    EXPECT_TRUE (after == original);
+}
+
 TEST_F (SaveFixture, SaveAsAsksBeforeReplacingTargetsTheChooserDidNotShow)
 {
     const auto a = writeFile ("Take_1.wav", silence (1, 500));
