@@ -371,6 +371,36 @@ TEST_F (SaveFixture, UndoAfterASaveWorksOnTheSavedNameAndNeverOnTheOriginal)
     EXPECT_TRUE (after == original);
 }
 
+TEST_F (SaveFixture, SavingAsOntoItsOwnSourceRewritesItFromTheTemporaryCopy)
+{
+    std::mt19937 rng (43);
+    const auto audio = randomAudio (2, 6000, rng);
+    const auto a = writeFile ("own.wav", audio, "1000");
+
+    // Only the metadata changed: the document is still on its source when the save begins.
+    ASSERT_TRUE (document->loadFiles ({ a }).wasOk());
+    ASSERT_TRUE (document->getMetadata().setValue ("IART", "Someone"));
+    ASSERT_FALSE (document->isWorkingOnTempCopy());
+
+    chooserAnswer = a;
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_EQ (counts->tempCopies, 1);
+    EXPECT_TRUE (questions.isEmpty());   // the chooser asked about the one target
+    EXPECT_EQ (maxDifference (documentAudio(), audio), 0.0);
+    EXPECT_EQ (document->getMetadata().getValue ("IART"), "Someone");
+    EXPECT_EQ (document->getMetadata().getValue ("bwav time reference"), "1000");
+    EXPECT_FALSE (document->hasChangedSinceSaved());
+
+    // And after a cut, the same again.
+    edit ({ 0, 3000 });
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+    Audio tail;
+    for (auto& c : audio)
+        tail.emplace_back (c.begin() + 3000, c.end());
+    EXPECT_EQ (maxDifference (documentAudio(), tail), 0.0);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+}
+
 TEST_F (SaveFixture, SaveAsAsksBeforeReplacingTargetsTheChooserDidNotShow)
 {
     const auto a = writeFile ("Take_1.wav", silence (1, 500));
