@@ -880,6 +880,9 @@ TEST (DocumentSaveChild, DISABLED_SaveInPlaceUnderAFileSizeLimit)
 
     // The program's own job runner; only the boxes are the test's.
     WaveCutListDocumentImpl document (&context);
+
+    // As the program quits: the jobs' dialogs and workers go before the document, on every way out.
+    const juce::ScopeGuard endJobs { [] { AsyncProgressDialog::cancelAndWaitForAll(); } };
     juce::StringArray errors, questions;
     document.setErrorBox ([&] (const juce::String& message) { errors.add (message); });
     document.setQuestionBox ([&] (const juce::String& title, const juce::String&, const juce::StringArray& buttons,
