@@ -101,8 +101,10 @@ void AsyncProgressWorker::postFinishedNotice()
 {
     auto reference = std::make_shared<NoticeReference> (*this);
 
-    // When the message loop is gone the notice is dropped here and only gives up its count.
-    juce::MessageManager::callAsync ([this, reference] { deliverFinishedNotice(); });
+    // When the message loop is gone the notice is dropped here and only gives up its count. The
+    // notice owns the only reference: a copy kept on this thread could outlive the delivered notice
+    // and be the last, which would leave the worker (and the files its sources hold) alive.
+    juce::MessageManager::callAsync ([this, reference = std::move (reference)] { deliverFinishedNotice(); });
 }
 
 void AsyncProgressWorker::deliverFinishedNotice()
