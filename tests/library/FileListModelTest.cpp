@@ -26,7 +26,7 @@ TEST (FileListModel, ListsSupportedFilesWithTheirInformation)
     ModelFixture fx;
     const auto& dir = fx.files.getFolder();
 
-    WavSpec mono;
+    WavShape mono;
     mono.frames = 24000;
     mono.info.set ("ICMT", "take one");
     mono.info.set ("CMNT", "noisy");
@@ -133,7 +133,7 @@ TEST (FileListModel, TwoThousandFilesWithAHundredSetsBecomeEighteenHundredRows)
     ModelFixture fx;
     const auto& dir = fx.files.getFolder();
 
-    WavSpec set;
+    WavShape set;
     set.frames = 100;
     const auto setBytes = makeWav (set);
 
@@ -141,7 +141,7 @@ TEST (FileListModel, TwoThousandFilesWithAHundredSetsBecomeEighteenHundredRows)
         for (int ch = 1; ch <= 3; ++ch)
             dir.getChildFile (juce::String::formatted ("Set%03d_%d.wav", s, ch)).replaceWithData (setBytes.getData(), setBytes.getSize());
 
-    WavSpec solo;
+    WavShape solo;
     solo.channels = 2;
     solo.frames = 50;
     const auto soloBytes = makeWav (solo);
@@ -238,7 +238,7 @@ TEST (FileListModel, NoticesAreAnsweredOneByOneOrWithARefresh)
           [&] { hub.notifyFilesChanged ({ writeWav (dir.getChildFile ("unlisted.wav")) }); },
           161, [&] { return fx.rowIndex ("unlisted.wav") < 0; } },
         { "a change to a listed file reads it again",
-          [&] { WavSpec s; s.channels = 2; writeWav (dir.getChildFile ("new.wav"), s); hub.notifyFilesChanged ({ dir.getChildFile ("new.wav") }); },
+          [&] { WavShape s; s.channels = 2; writeWav (dir.getChildFile ("new.wav"), s); hub.notifyFilesChanged ({ dir.getChildFile ("new.wav") }); },
           161, [&] { return fx.row ("new.wav")->totalChannels == 2; } },
         { "a move into the folder adds the file",
           [&] {

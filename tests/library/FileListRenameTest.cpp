@@ -11,7 +11,7 @@ class RenameFixture : public ModelFixture
 public:
     RenameFixture()
     {
-        WavSpec mono, stereo;
+        WavShape mono, stereo;
         stereo.channels = 2;
 
         writeWav (dir().getChildFile ("Take_TR01.wav"), mono);

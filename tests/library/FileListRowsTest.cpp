@@ -84,8 +84,8 @@ TEST (FileListGrouping, TheModelGroupsFilesOnDiskAndFollowsTheOption)
 {
     ModelFixture fx;
     const auto& dir = fx.files.getFolder();
-    WavSpec mono;
-    WavSpec other = mono;
+    WavShape mono;
+    WavShape other = mono;
     other.sampleRate = 44100.0;
     other.frames = 441;
 
@@ -142,14 +142,14 @@ TEST (FileListSorting, EveryColumnBothWays)
 
     for (const auto& f : files)
     {
-        WavSpec spec;
-        spec.channels = f.channels;
-        spec.sampleRate = f.rate;
-        spec.frames = f.frames;
-        spec.bits = f.bits;
-        spec.isFloat = f.isFloat;
-        spec.info.set ("ICMT", f.comment);
-        writeWav (dir.getChildFile (f.name), spec);
+        WavShape shape;
+        shape.channels = f.channels;
+        shape.sampleRate = f.rate;
+        shape.frames = f.frames;
+        shape.bits = f.bits;
+        shape.isFloat = f.isFloat;
+        shape.info.set ("ICMT", f.comment);
+        writeWav (dir.getChildFile (f.name), shape);
     }
 
     // Modification times in the order C, a9, b, a10.
@@ -244,9 +244,9 @@ TEST (FileListSorting, NewRowsArriveInSortOrder)
 
     for (int i = 0; i < 300; ++i)
     {
-        WavSpec spec;
-        spec.frames = 10 + (int) (random() % 5000);
-        writeWav (dir.getChildFile ("n" + juce::String (i) + ".wav"), spec);
+        WavShape shape;
+        shape.frames = 10 + (int) (random() % 5000);
+        writeWav (dir.getChildFile ("n" + juce::String (i) + ".wav"), shape);
     }
 
     auto& model = fx.makeModel();
@@ -317,9 +317,9 @@ TEST (FileListFilter, WordsSelectRowsByTheirNames)
 
     for (auto name : { "Take_1.wav", "Shot_1.wav", "Shot_2.wav", "Interview.wav", "Take_2.wav" })
     {
-        WavSpec spec;
-        spec.channels = juce::String (name).startsWith ("Take") ? 2 : 1;   // the takes are no set
-        writeWav (dir.getChildFile (name), spec);
+        WavShape shape;
+        shape.channels = juce::String (name).startsWith ("Take") ? 2 : 1;   // the takes are no set
+        writeWav (dir.getChildFile (name), shape);
     }
 
     fx.listAndWait (dir);

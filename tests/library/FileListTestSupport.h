@@ -9,7 +9,7 @@
 
 namespace filelist_test
 {
-struct WavSpec
+struct WavShape
 {
     int channels = 1;
     double sampleRate = 48000.0;
@@ -20,10 +20,10 @@ struct WavSpec
 };
 
 /** The bytes of a plain PCM or float WAV file, written by hand so that no reader of ours is involved. */
-juce::MemoryBlock makeWav (const WavSpec& spec);
+juce::MemoryBlock makeWav (const WavShape& shape);
 
 /** Writes a WAV file; returns the file. */
-juce::File writeWav (const juce::File& file, const WavSpec& spec = {});
+juce::File writeWav (const juce::File& file, const WavShape& shape = {});
 
 /** Writes a FLAC file through the framework's FLAC format. */
 juce::File writeFlac (const juce::File& file, int channels, double sampleRate, int frames);
@@ -92,43 +92,43 @@ inline void writeChunk (juce::MemoryOutputStream& out, const char* id, const juc
 }
 } // namespace detail
 
-inline juce::MemoryBlock makeWav (const WavSpec& spec)
+inline juce::MemoryBlock makeWav (const WavShape& shape)
 {
-    const auto bytesPerSample = spec.bits / 8;
-    const auto blockAlign = spec.channels * bytesPerSample;
+    const auto bytesPerSample = shape.bits / 8;
+    const auto blockAlign = shape.channels * bytesPerSample;
 
     juce::MemoryOutputStream fmt;
-    fmt.writeShort ((short) (spec.isFloat ? 3 : 1));
-    fmt.writeShort ((short) spec.channels);
-    fmt.writeInt ((int) spec.sampleRate);
-    fmt.writeInt ((int) spec.sampleRate * blockAlign);
+    fmt.writeShort ((short) (shape.isFloat ? 3 : 1));
+    fmt.writeShort ((short) shape.channels);
+    fmt.writeInt ((int) shape.sampleRate);
+    fmt.writeInt ((int) shape.sampleRate * blockAlign);
     fmt.writeShort ((short) blockAlign);
-    fmt.writeShort ((short) spec.bits);
+    fmt.writeShort ((short) shape.bits);
 
     juce::MemoryOutputStream list;
 
-    if (spec.info.size() > 0)
+    if (shape.info.size() > 0)
     {
         list.write ("INFO", 4);
 
-        for (int i = 0; i < spec.info.size(); ++i)
+        for (int i = 0; i < shape.info.size(); ++i)
         {
-            const auto& value = spec.info.getAllValues()[i];
+            const auto& value = shape.info.getAllValues()[i];
             // The size counts the pad byte, as writers of INFO lists do.
             juce::MemoryBlock text (value.toRawUTF8(), value.getNumBytesAsUTF8() + 1);
 
             if (text.getSize() % 2 != 0)
                 text.append ("", 1);
 
-            detail::writeChunk (list, spec.info.getAllKeys()[i].toRawUTF8(), text);
+            detail::writeChunk (list, shape.info.getAllKeys()[i].toRawUTF8(), text);
         }
     }
 
-    juce::MemoryBlock data ((size_t) (spec.frames * blockAlign), true);
+    juce::MemoryBlock data ((size_t) (shape.frames * blockAlign), true);
 
     // A little signal, so the files are not all silence.
-    if (spec.bits == 16 && ! spec.isFloat)
-        for (int i = 0; i < spec.frames * spec.channels; ++i)
+    if (shape.bits == 16 && ! shape.isFloat)
+        for (int i = 0; i < shape.frames * shape.channels; ++i)
             static_cast<juce::int16*> (data.getData())[i] = (juce::int16) ((i * 37) % 2000 - 1000);
 
     juce::MemoryOutputStream body;
@@ -147,10 +147,10 @@ inline juce::MemoryBlock makeWav (const WavSpec& spec)
     return out.getMemoryBlock();
 }
 
-inline juce::File writeWav (const juce::File& file, const WavSpec& spec)
+inline juce::File writeWav (const juce::File& file, const WavShape& shape)
 {
     file.getParentDirectory().createDirectory();
-    const auto bytes = makeWav (spec);
+    const auto bytes = makeWav (shape);
     EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize())) << file.getFullPathName();
     return file;
 }
