@@ -1,5 +1,6 @@
 #include "app/WVRApplication.h"
 #include "app/AppSettingsFolder.h"
+#include "app/DeviceStateSettings.h"
 #include "app/AsyncProgressDialog.h"
 #include "app/KeyMappingSettings.h"
 #include "app/ThumbnailCacheFile.h"
@@ -30,10 +31,7 @@ void WVRApplication::initialise (const juce::String&)
 
     readThumbnailCacheFile (context->thumbnailCache, getThumbnailsFile());
 
-    if (auto deviceState = context->settings.getXmlValue ("DeviceState"))
-        context->deviceManager.initialise (0, 2, deviceState.get(), true, {}, nullptr);
-    else
-        context->deviceManager.initialiseWithDefaultDevices (0, 2);
+    openAudioDevice (context->deviceManager, context->settings);
 
     context->deviceManager.addChangeListener (this);
 
@@ -90,8 +88,7 @@ void WVRApplication::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
     else if (source == &context->deviceManager)
     {
-        if (auto state = context->deviceManager.createStateXml())
-            context->settings.setValue ("DeviceState", state.get());
+        storeDeviceState (context->deviceManager, context->settings);
     }
 }
 
