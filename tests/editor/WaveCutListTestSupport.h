@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/TextAudioFormatTestSupport.h"
 #include "editor/WaveCutList.h"
 #include "support/TestSupport.h"
 
@@ -35,42 +36,10 @@ private:
 /** A signal file (".sig") is a small text "channels length id [failFrom failTo]" that reads as a
     known signal: every sample tells its source id, channel and frame, so a test can check exactly
     which frame of which source landed where. Frames in [failFrom, failTo) fail to read. */
-class SignalFormat : public juce::AudioFormat
+class SignalFormat : public text_audio_format_test::TextAudioFormat
 {
 public:
-    SignalFormat() : juce::AudioFormat ("Test signal", ".sig") {}
-
-    juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
-    juce::Array<int> getPossibleBitDepths() override { return { 24 }; }
-    bool canDoStereo() override { return true; }
-    bool canDoMono() override { return true; }
-
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails) override
-    {
-        auto tokens = juce::StringArray::fromTokens (stream->readEntireStreamAsString(), true);
-
-        if (tokens.size() < 3)
-        {
-            if (deleteStreamIfOpeningFails)
-                delete stream;
-            return nullptr;
-        }
-
-        auto* reader = new Reader (stream);
-        reader->numChannels = (unsigned int) tokens[0].getIntValue();
-        reader->lengthInSamples = tokens[1].getLargeIntValue();
-        reader->id = tokens[2].getIntValue();
-        if (tokens.size() >= 5)
-            reader->failing = { tokens[3].getLargeIntValue(), tokens[4].getLargeIntValue() };
-        return reader;
-    }
-
-    using juce::AudioFormat::createWriterFor;
-    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
-                                              const juce::StringPairArray&, int) override
-    {
-        return nullptr;
-    }
+    SignalFormat() : TextAudioFormat ("Test signal", ".sig", 3) {}
 
     /** The 23-bit code of one sample, stored as a 24-bit sample. */
     static int code (int id, int channel, juce::int64 frame)
@@ -78,13 +47,9 @@ public:
         return (id << 19) | (channel << 17) | (int) (frame & 0x1ffff);
     }
 
-    struct Reader : juce::AudioFormatReader
+    struct Reader : TextReader
     {
-        explicit Reader (juce::InputStream* in) : juce::AudioFormatReader (in, "Test signal")
-        {
-            sampleRate = 48000.0;
-            bitsPerSample = 24;
-        }
+        explicit Reader (juce::InputStream* in) : TextReader (in, "Test signal") {}
 
         bool readSamples (int* const* dest, int numDestChannels, int startOffset, juce::int64 startFrame,
                           int numFrames) override
@@ -103,6 +68,16 @@ public:
         int id = 0;
         juce::Range<juce::int64> failing;
     };
+
+protected:
+    TextReader* createTextReader (juce::InputStream* stream, const juce::StringArray& fields) override
+    {
+        auto* reader = new Reader (stream);
+        reader->id = fields[2].getIntValue();
+        if (fields.size() >= 5)
+            reader->failing = { fields[3].getLargeIntValue(), fields[4].getLargeIntValue() };
+        return reader;
+    }
 };
 
 /** The frame a sample read from a signal file stands for, or -1 for silence. */

@@ -152,6 +152,7 @@ inline bool sndfileSame (const juce::File& a, const juce::File& b, juce::String*
 }
 } // namespace worker_test
 
+#include "editor/TextAudioFormatTestSupport.h"
 #include "editor/WaveTempFolder.h"
 
 #include <atomic>
@@ -162,45 +163,15 @@ namespace worker_test
 /** A gate file (".gate", text "channels length gateFrame") reads as a constant 0.25; a read that
     reaches the gate frame stops there until its thread is asked to exit, so a test can cancel a
     job at a known point. */
-class GateFormat : public juce::AudioFormat
+class GateFormat : public text_audio_format_test::TextAudioFormat
 {
 public:
-    GateFormat() : juce::AudioFormat ("Gate", ".gate") {}
+    GateFormat() : TextAudioFormat ("Gate", ".gate", 3) {}
 
     static std::atomic<bool>& gateReached()
     {
         static std::atomic<bool> reached { false };
         return reached;
-    }
-
-    juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
-    juce::Array<int> getPossibleBitDepths() override { return { 24 }; }
-    bool canDoStereo() override { return true; }
-    bool canDoMono() override { return true; }
-
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails) override
-    {
-        auto tokens = juce::StringArray::fromTokens (stream->readEntireStreamAsString(), true);
-
-        if (tokens.size() < 3)
-        {
-            if (deleteStreamIfOpeningFails)
-                delete stream;
-            return nullptr;
-        }
-
-        auto* reader = new Reader (stream);
-        reader->numChannels = (unsigned int) tokens[0].getIntValue();
-        reader->lengthInSamples = tokens[1].getLargeIntValue();
-        reader->gate = tokens[2].getLargeIntValue();
-        return reader;
-    }
-
-    using juce::AudioFormat::createWriterFor;
-    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
-                                              const juce::StringPairArray&, int) override
-    {
-        return nullptr;
     }
 
     static juce::File write (const juce::File& file, int channels, juce::int64 length, juce::int64 gate)
@@ -209,14 +180,18 @@ public:
         return file;
     }
 
-private:
-    struct Reader : juce::AudioFormatReader
+protected:
+    TextReader* createTextReader (juce::InputStream* stream, const juce::StringArray& fields) override
     {
-        explicit Reader (juce::InputStream* in) : juce::AudioFormatReader (in, "Gate")
-        {
-            sampleRate = 48000.0;
-            bitsPerSample = 24;
-        }
+        auto* reader = new Reader (stream);
+        reader->gate = fields[2].getLargeIntValue();
+        return reader;
+    }
+
+private:
+    struct Reader : TextReader
+    {
+        explicit Reader (juce::InputStream* in) : TextReader (in, "Gate") {}
 
         bool readSamples (int* const* dest, int numDestChannels, int startOffset, juce::int64 startFrame,
                           int numFrames) override
