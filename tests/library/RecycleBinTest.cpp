@@ -1,4 +1,5 @@
 #include "app/RecycleBin.h"
+#include "library/FileOperationTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -6,17 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using file_operation_test::isLink;
+using file_operation_test::write;
 using testing_support::TempFolder;
 
 namespace
 {
-juce::File write (const juce::File& file, const juce::String& text)
-{
-    file.getParentDirectory().createDirectory();
-    EXPECT_TRUE (file.replaceWithText (text));
-    return file;
-}
-
 struct TrashInfo
 {
     juce::String path, date;
@@ -47,12 +43,6 @@ void expectRecentDate (const juce::String& text)
     EXPECT_EQ (text.substring (4, 5) + text.substring (7, 8) + text.substring (10, 11)
                + text.substring (13, 14) + text.substring (16, 17), "--T::");
     EXPECT_LT (std::abs ((juce::Time::getCurrentTime() - date).inSeconds()), 60.0) << text;
-}
-
-bool isLink (const juce::File& file)
-{
-    struct stat info {};
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
 }
 } // namespace
 

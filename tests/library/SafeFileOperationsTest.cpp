@@ -1,30 +1,20 @@
 #include "app/SafeFileOperations.h"
+#include "library/FileOperationTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using file_operation_test::isLink;
+using file_operation_test::write;
 using testing_support::TempFolder;
 
 namespace
 {
-juce::File write (const juce::File& file, const juce::String& text)
-{
-    file.getParentDirectory().createDirectory();
-    EXPECT_TRUE (file.replaceWithText (text));
-    return file;
-}
-
 void makeLink (const juce::String& target, const juce::File& at)
 {
     ASSERT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
-}
-
-bool isLink (const juce::File& file)
-{
-    struct stat info {};
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
 }
 
 /** A folder on another volume than the temporary folder, when this machine has one (a RAM disk). */
