@@ -10,12 +10,6 @@ using testing_support::TempFolder;
 
 namespace
 {
-std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
-{
-    juce::mod::WavAudioFormat format;
-    return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (file.createInputStream().release(), true));
-}
-
 /** Every frame of the file as interleaved floats, read through the framework's float read. */
 std::vector<float> readInterleaved (juce::AudioFormatReader& reader)
 {

@@ -6,12 +6,6 @@ using testing_support::TempFolder;
 
 namespace
 {
-std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
-{
-    juce::mod::WavAudioFormat format;
-    return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (file.createInputStream().release(), true));
-}
-
 juce::File makeTone (const juce::File& out, const juce::StringArray& extra = {})
 {
     juce::StringArray args { "ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audiofiles/WavAudioFormat.h"
 #include "support/TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -155,5 +156,12 @@ inline std::vector<float> floatsFromProgram (const juce::StringArray& args)
         values.clear();
 
     return values;
+}
+
+/** A reader over the file through the program's own WAV format, or null. */
+inline std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+{
+    juce::mod::WavAudioFormat format;
+    return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (file.createInputStream().release(), true));
 }
 } // namespace wav_test_files
