@@ -10,6 +10,8 @@
 
 #include "audiofiles/WavAudioFormat.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -89,11 +91,6 @@ const juce::File& sourceFile()
     }();
 
     return file;
-}
-
-double secondsSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
 double runPeer (std::vector<std::string> args)

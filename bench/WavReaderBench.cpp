@@ -3,6 +3,8 @@
 // divided by ours (above 1: we are faster).
 #include "audiofiles/WavAudioFormat.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -57,11 +59,6 @@ const Fixture& fixtureFor (int bits, int channels)
     writer.reset();
     fixture.bytes = (juce::int64) numFrames * channels * bits / 8;
     return fixture;
-}
-
-double secondsSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
 double readAll (juce::AudioFormat& format, const juce::File& file)

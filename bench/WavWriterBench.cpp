@@ -4,6 +4,8 @@
 // compared by the writing thread's CPU time (steady on a busy machine); sox by wall time.
 #include "audiofiles/WavAudioFormatWriter.h"
 
+#include "BenchTiming.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -26,11 +28,6 @@ juce::AudioBuffer<float> makeNoise (int numChannels)
             buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * 0.9f);
 
     return buffer;
-}
-
-double secondsSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
 double threadCpuSeconds()
