@@ -1,7 +1,7 @@
 #include "app/WVRApplication.h"
 #include "app/AppSettingsFolder.h"
-#include "app/DeviceStateSettings.h"
 #include "app/AsyncProgressDialog.h"
+#include "app/DeviceStateSettings.h"
 #include "app/KeyMappingSettings.h"
 #include "app/ThumbnailCacheFile.h"
 
