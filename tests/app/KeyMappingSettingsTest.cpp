@@ -55,10 +55,7 @@ TEST (KeyMappingSettings, OneChangedMappingStoresOnlyThatDifference)
 
     // a fresh start restores defaults plus the difference
     Fixture g;
-    auto again = std::make_unique<juce::PropertiesFile> (f.tmp["settings.xml"], juce::PropertiesFile::Options());
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    again = std::make_unique<juce::PropertiesFile> (f.tmp["settings.xml"], options);
+    auto again = f.openSettings();
     restoreKeyMappings (*g.manager.getKeyMappings(), *again);
     auto keys = g.manager.getKeyMappings()->getKeyPressesAssignedToCommand (1);
     EXPECT_TRUE (keys.contains (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
