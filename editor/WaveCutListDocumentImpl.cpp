@@ -52,11 +52,6 @@ juce::int64 saturatingAdd (juce::int64 a, juce::int64 b)
     return a + b;
 }
 
-void showErrorBox (const juce::String& message)
-{
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "ERROR", message);
-}
-
 void showQuestionBox (const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
                       std::function<void (int)> onAnswer)
 {
@@ -151,7 +146,7 @@ void WaveCutListDocumentImpl::setJobRunner (std::unique_ptr<WaveDocumentJobRunne
 
 void WaveCutListDocumentImpl::setErrorBox (ErrorBox box)
 {
-    errorBox = box ? std::move (box) : ErrorBox (showErrorBox);
+    errorBox = errorBoxOrDefault (std::move (box));
 }
 
 void WaveCutListDocumentImpl::setQuestionBox (QuestionBox box)

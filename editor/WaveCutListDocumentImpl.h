@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/AppNotificationCenter.h"
+#include "app/ErrorBox.h"
 #include "editor/MetadataNodeImpl.h"
 #include "editor/WaveCutListDocument.h"
 #include "editor/WaveDocumentJobRunner.h"
@@ -19,9 +20,6 @@ class WaveCutListDocumentImpl : public WaveCutListDocument,
                                 public AppNotificationCenter::NotificationListener
 {
 public:
-    /** Shows one sentence in the "ERROR" warning box. */
-    using ErrorBox = std::function<void (const juce::String& message)>;
-
     /** Asks a question with the given buttons; the answer is the framework's: 1 for the first
         button, 2 for the second of three, 0 for the last (and for closing the box). */
     using QuestionBox = std::function<void (const juce::String& title, const juce::String& message,
