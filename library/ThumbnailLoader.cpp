@@ -1,0 +1,72 @@
+#include "library/ThumbnailLoader.h"
+
+namespace
+{
+constexpr int framesPerSlice = 65536;
+constexpr int minimumRatio = 128;
+constexpr juce::int64 maximumPoints = 16384;
+}
+
+ThumbnailLoader::ThumbnailLoader (juce::AudioThumbnail& t, int samplesPerPoint, juce::AudioThumbnailCache& c,
+                                  juce::AudioFormatManager& f, const juce::File& fileToRead, juce::int64 hash)
+    : thumbnail (t), cache (c), formats (f), file (fileToRead), hashCode (hash), ratio (juce::jmax (1, samplesPerPoint))
+{
+    cache.getTimeSliceThread().addTimeSliceClient (this);
+}
+
+ThumbnailLoader::~ThumbnailLoader()
+{
+    cache.getTimeSliceThread().removeTimeSliceClient (this);
+}
+
+int ThumbnailLoader::samplesPerThumbSample (juce::int64 lengthInFrames)
+{
+    const auto needed = (lengthInFrames + maximumPoints - 1) / maximumPoints;
+    return (int) juce::jlimit ((juce::int64) minimumRatio, (juce::int64) std::numeric_limits<int>::max(), needed);
+}
+
+int ThumbnailLoader::blockFrames (int samplesPerPoint)
+{
+    return juce::jmax (1, framesPerSlice / juce::jmax (1, samplesPerPoint)) * juce::jmax (1, samplesPerPoint);
+}
+
+bool ThumbnailLoader::open()
+{
+    reader.reset (formats.createReaderFor (file));
+
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0 || reader->sampleRate <= 0)
+    {
+        reader.reset();
+        return false;
+    }
+
+    thumbnail.reset ((int) reader->numChannels, reader->sampleRate, reader->lengthInSamples);
+    buffer.setSize ((int) reader->numChannels, blockFrames (ratio));
+    return true;
+}
+
+int ThumbnailLoader::useTimeSlice()
+{
+    if (reader == nullptr && ! open())
+    {
+        finished = true;
+        return -1;
+    }
+
+    const auto length = reader->lengthInSamples;
+    const auto todo = (int) juce::jmin ((juce::int64) buffer.getNumSamples(), length - position);
+
+    // A file cut short after it was listed reads as silence past its end.
+    reader->read (&buffer, 0, todo, position, true, true);
+    thumbnail.addBlock (position, buffer, 0, todo);
+    position += todo;
+
+    if (position < length)
+        return 0;
+
+    reader.reset();
+    buffer.setSize (0, 0);
+    cache.storeThumb (thumbnail, hashCode);
+    finished = true;
+    return -1;
+}

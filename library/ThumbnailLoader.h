@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+/** Fills one thumbnail from one file on the thumbnail cache's thread, a small block per time
+    slice, and stores it in the cache once complete. Short slices keep removing a loader (which
+    waits for a running slice) cheap on the message thread. */
+class ThumbnailLoader : private juce::TimeSliceClient
+{
+public:
+    /** Starts reading at once into a thumbnail made with the given frames per point; the
+        thumbnail and the formats must outlive the loader. */
+    ThumbnailLoader (juce::AudioThumbnail& thumbnail, int samplesPerThumbSample, juce::AudioThumbnailCache& cache,
+                     juce::AudioFormatManager& formats, const juce::File& file, juce::int64 hashCode);
+
+    /** Takes the loader off the thread, waiting for a slice that is running. */
+    ~ThumbnailLoader() override;
+
+    /** True once the file was read to its end, or could not be read. */
+    bool isFinished() const noexcept { return finished.load(); }
+
+    /** Frames read per slice: about 64k, a whole number of thumbnail points. */
+    static int blockFrames (int samplesPerThumbSample);
+
+    /** The thumbnail's source frames per point for a file of the given length: 128, or more
+        for long files, so no entry holds more than 16384 points per channel. */
+    static int samplesPerThumbSample (juce::int64 lengthInFrames);
+
+private:
+    int useTimeSlice() override;
+    bool open();
+
+    juce::AudioThumbnail& thumbnail;
+    juce::AudioThumbnailCache& cache;
+    juce::AudioFormatManager& formats;
+    const juce::File file;
+    const juce::int64 hashCode;
+    const int ratio;
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioBuffer<float> buffer;
+    juce::int64 position = 0;
+    std::atomic<bool> finished { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailLoader)
+};
