@@ -1,0 +1,88 @@
+#include "editor/ChannelMixerContentPane.h"
+
+namespace
+{
+constexpr int stripWidth = 48;
+}
+
+ChannelMixerContentPane::ChannelMixerContentPane (ChannelMixerAudioSource& mixerToUse)
+    : mixer (mixerToUse), masterStrip (mixerToUse, -1)
+{
+    addAndMakeVisible (masterStrip);
+    viewport.setViewedComponent (&holder, false);
+    addAndMakeVisible (viewport);
+    viewport.getHorizontalScrollBar().setAutoHide (false);
+
+    synchroniseStrips();
+    setSize (800, 320);
+    mixer.addChangeListener (this);
+}
+
+ChannelMixerContentPane::~ChannelMixerContentPane()
+{
+    mixer.removeChangeListener (this);
+    viewport.setViewedComponent (nullptr, false);
+}
+
+void ChannelMixerContentPane::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    synchroniseStrips();
+}
+
+void ChannelMixerContentPane::synchroniseStrips()
+{
+    const auto n = mixer.getChannels().size();
+
+    while (strips.size() > n)
+        strips.removeLast();
+
+    for (auto* strip : strips)
+        strip->mixerChanged();
+
+    while (strips.size() < n)
+        holder.addAndMakeVisible (strips.add (new ChannelMixerStripPane (mixer, strips.size())));
+
+    resized();
+}
+
+void ChannelMixerContentPane::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void ChannelMixerContentPane::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto t = viewport.getScrollBarThickness();
+    const auto mw = juce::jmin (w, stripWidth);
+    const auto stripHeight = juce::jmax (h - t, 0);
+
+    masterStrip.setBounds (w - mw, 0, mw, stripHeight);
+    viewport.setBounds (0, 0, w - mw, h);
+    holder.setSize (stripWidth * strips.size(), stripHeight);
+
+    for (int i = 0; i < strips.size(); ++i)
+        strips.getUnchecked (i)->setBounds (stripWidth * i, 0, stripWidth, stripHeight);
+
+    updateScrollBarColour();
+}
+
+void ChannelMixerContentPane::lookAndFeelChanged()
+{
+    updateScrollBarColour();
+}
+
+void ChannelMixerContentPane::updateScrollBarColour()
+{
+    // An idle scroll bar shows a grey thumb.
+    auto& bar = viewport.getHorizontalScrollBar();
+    const auto total = bar.getRangeLimit().getLength();
+    const auto visible = bar.getCurrentRangeSize();
+    auto colour = getLookAndFeel().findColour (juce::ScrollBar::thumbColourId);
+
+    if (! (total > visible && visible > 0.0))
+        colour = colour.withSaturation (0.0f);
+
+    bar.setColour (juce::ScrollBar::thumbColourId, colour);
+}
