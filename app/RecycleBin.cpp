@@ -1,4 +1,5 @@
 #include "app/RecycleBin.h"
+#include "app/FolderChild.h"
 #include "app/PosixPath.h"
 
 #include <cerrno>
@@ -241,8 +242,8 @@ bool RecycleBin::moveToTrash (const juce::File& item) const
     for (int attempt = 1; attempt < 100000; ++attempt)
     {
         const auto trashName = trashNameFor (item.getFileName(), attempt);
-        const auto infoFile = infoFolder.getChildFile (trashName + ".trashinfo");
-        const auto trashedItem = filesFolder.getChildFile (trashName);
+        const auto infoFile = folderChild (infoFolder, trashName + ".trashinfo");
+        const auto trashedItem = folderChild (filesFolder, trashName);
 
         // The info file is created exclusively first: it reserves the name against other programs.
         bool nameTaken = false;

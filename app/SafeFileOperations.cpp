@@ -1,4 +1,5 @@
 #include "app/SafeFileOperations.h"
+#include "app/FolderChild.h"
 #include "app/PosixPath.h"
 
 #include <cerrno>
@@ -156,8 +157,8 @@ bool copyFolderContent (const juce::File& source, const juce::File& target, bool
         if (name == "." || name == "..")
             continue;
 
-        const auto from = source.getChildFile (name);
-        const auto to = target.getChildFile (name);
+        const auto from = folderChild (source, name);
+        const auto to = folderChild (target, name);
         struct stat info {};
 
         if (! lstatOf (from, info))

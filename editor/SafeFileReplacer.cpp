@@ -1,4 +1,5 @@
 #include "editor/SafeFileReplacer.h"
+#include "app/FolderChild.h"
 #include "editor/WaveTempFolder.h"
 
 #include <cerrno>
@@ -40,9 +41,9 @@ juce::File SafeFileReplacer::makeSiblingName (const juce::File& target, const ju
     while (name.getNumBytesAsUTF8() > 200)
         name = name.dropLastCharacters (1);
 
-    return target.getParentDirectory().getChildFile ("." + name + "."
-                                                     + juce::String::toHexString ((juce::int64) number).paddedLeft ('0', 8)
-                                                     + "." + tag);
+    return siblingFile (target, "." + name + "."
+                                    + juce::String::toHexString ((juce::int64) number).paddedLeft ('0', 8)
+                                    + "." + tag);
 }
 
 bool SafeFileReplacer::createNewFiles()

@@ -1,4 +1,5 @@
 #include "editor/WaveCutListDocumentImpl.h"
+#include "app/FolderChild.h"
 #include "audiofiles/WavAudioFormat.h"
 #include "audiofiles/MultiMonoFileName.h"
 #include "editor/WaveCutListDocumentNames.h"
@@ -796,7 +797,7 @@ juce::Array<juce::File> WaveCutListDocumentImpl::makeSaveAsTargets (const juce::
     juce::Array<juce::File> targets;
 
     for (auto& suffix : suffixes)
-        targets.add (folder.getChildFile (base + suffix + ".wav"));
+        targets.add (folderChild (folder, base + suffix + ".wav"));
 
     return targets;
 }
@@ -815,7 +816,7 @@ void WaveCutListDocumentImpl::saveAsChosen (juce::File chosen, SaveCallback call
 
     // The chooser here adds no extension of its own.
     if (WaveFileOutput::createFormatForFile (chosen) == nullptr)
-        chosen = chosen.getSiblingFile (chosen.getFileName() + ".wav");
+        chosen = siblingFile (chosen, chosen.getFileName() + ".wav");
 
     const auto targets = makeSaveAsTargets (chosen);
 

@@ -1,4 +1,5 @@
 #include "library/FileListModelImpl.h"
+#include "app/FolderChild.h"
 #include "app/RecycleBin.h"
 #include "app/SafeFileOperations.h"
 #include "app/TextHelpers.h"
@@ -44,7 +45,7 @@ void forEachVisibleFile (const juce::File& folder, Callback&& callback)
         if (entry->d_name[0] == '.')
             continue;
 
-        const auto file = folder.getChildFile (juce::CharPointer_UTF8 (entry->d_name));
+        const auto file = folderChild (folder, juce::CharPointer_UTF8 (entry->d_name));
         bool isFile = entry->d_type == DT_REG;
 
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
@@ -756,7 +757,14 @@ FileListModel::RenamePtr FileListModelImpl::prepareRename (const juce::SparseSet
                     break;
                 }
 
-                const auto newFile = parent.getChildFile (newName + extension);
+                const auto newFile = folderChild (parent, newName + extension);
+
+                // "." or ".." would name the folder itself or the one above it.
+                if (newFile == juce::File())
+                {
+                    flags |= RenameItemsContext::illegalCharacters;
+                    break;
+                }
 
                 // A change of letter case alone renames nothing.
                 if (newFile.getFullPathName().equalsIgnoreCase (oldFile.getFullPathName()))

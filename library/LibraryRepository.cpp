@@ -1,5 +1,6 @@
 #include "library/LibraryRepository.h"
 #include "app/FileNameOrder.h"
+#include "app/FolderChild.h"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -73,7 +74,7 @@ std::vector<Subfolder> listSubfolders (const juce::File& folder)
 
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
         {
-            const auto path = folder.getChildFile (juce::CharPointer_UTF8 (entry->d_name)).getFullPathName();
+            const auto path = folderChild (folder, juce::CharPointer_UTF8 (entry->d_name)).getFullPathName();
             struct stat info {};
             isFolder = ::stat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
 
@@ -82,7 +83,7 @@ std::vector<Subfolder> listSubfolders (const juce::File& folder)
         }
 
         if (isFolder)
-            result.push_back ({ folder.getChildFile (juce::CharPointer_UTF8 (entry->d_name)), isLink });
+            result.push_back ({ folderChild (folder, juce::CharPointer_UTF8 (entry->d_name)), isLink });
     }
 
     ::closedir (dir);

@@ -1,4 +1,5 @@
 #include "library/LibraryRepositoryImpl.h"
+#include "app/FolderChild.h"
 #include "app/RecycleBin.h"
 #include "app/SafeFileOperations.h"
 
@@ -124,10 +125,10 @@ bool LibraryRepositoryImpl::createFolder (const juce::File& parent, const juce::
         return false;
 
     // Only a name of its own: "..", "." or a separator would put the folder somewhere else.
-    if (name.isEmpty() || name == "." || name == ".." || name.containsChar ('/'))
+    if (! isPlainFileName (name))
         return false;
 
-    const auto folder = parent.getChildFile (name);
+    const auto folder = folderChild (parent, name);
 
     if (! folder.isDirectory() && ! createNewFolder (folder))
         return false;

@@ -1,6 +1,8 @@
 #include "DocumentTestSupport.h"
+#include "app/FolderChild.h"
 #include "audiofiles/WavAudioFormat.h"
 #include "library/FileListModelImpl.h"
+#include "support/OddNames.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -447,6 +449,41 @@ TEST_F (SaveFixture, ANameWithoutAWritableExtensionGetsWavAndIsAskedAbout)
     // A cancelled chooser changes nothing.
     chooserAnswer = juce::File();
     EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::userCancelledSave);
+}
+
+TEST_F (SaveFixture, ASetSavedUnderNamesBeginningWithATildeStaysInTheChosenFolder)
+{
+    testing_support::TempFolder outside;
+    odd_names::ScopedHome scope (outside.getFolder());
+
+    std::mt19937 rng (5);
+    const auto a = writeFile ("Take_TR01.wav", randomAudio (1, 1000, rng));
+    const auto b = writeFile ("Take_TR02.wav", randomAudio (1, 1000, rng));
+    ASSERT_TRUE (document->loadFiles ({ a, b }).wasOk());
+
+    for (const auto& name : odd_names::names())
+    {
+        SCOPED_TRACE (name.toStdString());
+        edit ({ 0, 10 });
+
+        // A name without ".wav" gets it first; the members are named after the result.
+        const auto chosen = folderChild (folder.getFolder(), name);
+        const auto withWav = name.endsWith (".wav") ? chosen : siblingFile (chosen, name + ".wav");
+        const auto targets = document->makeSaveAsTargets (withWav);
+        ASSERT_EQ (targets.size(), 2);
+
+        chooserAnswer = chosen;
+        EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+
+        for (const auto& target : targets)
+        {
+            EXPECT_EQ (target.getParentDirectory(), folder.getFolder());
+            EXPECT_TRUE (target.getFileName().startsWith (withWav.getFileNameWithoutExtension())) << target.getFileName();
+            EXPECT_EQ (testing_support::runProgram ({ "soxi", "-c", target.getFullPathName() }).output.trim(), "1");
+        }
+    }
+
+    EXPECT_EQ (scope.snapshot(), "");
 }
 
 TEST_F (SaveFixture, A32BitIntegerSourceSavesThroughTheChooser)
