@@ -1,22 +1,13 @@
 #pragma once
 
-#include "app/AppContext.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 
-/** The program's main window. Its close button makes the application's quit request,
-    except while a modal component (a progress dialog or a question) blocks it. */
+/** The program's one main window. */
 class MainWindow : public juce::DocumentWindow
 {
 public:
-    MainWindow (const juce::String& title, AppContext* context);
-    ~MainWindow() override;
+    using juce::DocumentWindow::DocumentWindow;
 
-    /** Closes the window for good: it deletes itself. */
-    void closeWindow();
-
-    void closeButtonPressed() override;
-
-private:
-    AppContext* const context;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+    /** Closes the window for good: it deletes itself (called by the application's shutdown). */
+    virtual void closeWindow() = 0;
 };

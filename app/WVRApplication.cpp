@@ -3,6 +3,7 @@
 #include "app/AsyncProgressDialog.h"
 #include "app/DeviceStateSettings.h"
 #include "app/KeyMappingSettings.h"
+#include "app/MainWindowImpl.h"
 #include "app/ThumbnailCacheFile.h"
 
 WVRApplication::WVRApplication() = default;
@@ -42,7 +43,8 @@ void WVRApplication::initialise (const juce::String&)
 
     createMainObjects();
 
-    mainWindow = new MainWindow (getApplicationName(), context.get());
+    mainWindow = new MainWindowImpl (getApplicationName(), context.get(), libraryRepository.get(), fileListModel.get(),
+                                    document.get(), player.get());
 
     setUpKeyMappings();
 }

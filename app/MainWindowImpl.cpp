@@ -1,0 +1,210 @@
+#include "app/MainWindowImpl.h"
+#include "app/AppCommands.h"
+#include "app/AppContext.h"
+#include "app/ProductManual.h"
+#include "library/FileListModel.h"
+#include "library/LibraryRepository.h"
+
+MainWindowImpl::MainWindowImpl (const juce::String& title, AppContext* contextToUse, LibraryRepository* repository,
+                                FileListModel* model, WaveCutListDocument* document, WaveCutListPlayer* playerToUse)
+    : MainWindow (title, juce::Colours::white, juce::DocumentWindow::allButtons, true),
+      launcher (&ProcessLauncher::getSystemLauncher()),
+      context (contextToUse),
+      libraryRepository (repository),
+      fileListModel (model),
+      player (playerToUse)
+{
+    quitRequested = []
+    {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    };
+
+    setUsingNativeTitleBar (true);
+    setResizable (true, true);
+
+    mainPane = std::make_unique<MainPane> (context, libraryRepository, fileListModel, document, player, false);
+    const auto contentSize = mainPane->getBounds();
+    setContentNonOwned (mainPane.get(), true);
+
+    auto& commands = context->commandManager;
+    setApplicationCommandManagerToWatch (&commands);
+    commands.registerAllCommandsForTarget (this);
+    commands.setFirstCommandTarget (this);
+    addKeyListener (commands.getKeyMappings());
+    setMenuBar (this);
+
+    // The menu bar took its height from the content: the pane's own size sets the window's first size.
+    setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
+
+    const auto state = context->settings.getValue ("MainWindowState");
+
+    if (state.isEmpty() || ! restoreWindowStateFromString (state))
+        centreWithSize (getWidth(), getHeight());
+
+    if (const int treeDepth = context->settings.getIntValue ("FolderTreePaneDepth", -1); treeDepth >= 0)
+    {
+        mainPane->layout.setItemPosition (1, treeDepth);
+        mainPane->resized();
+    }
+
+    if (const int drawerDepth = context->settings.getIntValue ("AudioPlayerDrawerDepth", -1); drawerDepth >= 0)
+        mainPane->getDrawerDock().setDrawerDepth (drawerDepth);
+
+    setVisible (true);
+}
+
+MainWindowImpl::~MainWindowImpl()
+{
+    if (setupWindow != nullptr)
+        delete setupWindow.getComponent();
+
+    if (aboutDialog != nullptr)
+        aboutDialog->close();
+
+    context->settings.setValue ("MainWindowState", getWindowStateAsString());
+
+    // The command manager keeps its first target as a plain pointer.
+    auto& commands = context->commandManager;
+    if (commands.getFirstCommandTarget (0) == this)
+        commands.setFirstCommandTarget (nullptr);
+
+    removeKeyListener (commands.getKeyMappings());
+    setMenuBar (nullptr);
+    setApplicationCommandManagerToWatch (nullptr);
+    clearContentComponent();
+    mainPane.reset();
+}
+
+void MainWindowImpl::closeWindow()
+{
+    delete this;
+}
+
+void MainWindowImpl::closeButtonPressed()
+{
+    requestQuit();
+}
+
+void MainWindowImpl::requestQuit()
+{
+    // The window manager still delivers the close button, and menus and buttons queue their
+    // commands, while a modal dialog blocks the window: a quit then would pull the document from
+    // under a running job.
+    if (isCurrentlyBlockedByAnotherModalComponent())
+        return;
+
+    if (quitRequested)
+        quitRequested();
+}
+
+void MainWindowImpl::lookAndFeelChanged()
+{
+    MainWindow::lookAndFeelChanged();
+    setColour (juce::ResizableWindow::backgroundColourId,
+               getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+//==============================================================================
+juce::ApplicationCommandTarget* MainWindowImpl::getNextCommandTarget()
+{
+    return juce::JUCEApplication::getInstance();
+}
+
+void MainWindowImpl::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    AppCommands::getAllCommands (commands);
+}
+
+AppCommandRouting MainWindowImpl::getRouting() const
+{
+    if (mainPane == nullptr)
+        return {};
+
+    return { &mainPane->getFolderTreePane(), &mainPane->getFileListPane(), &mainPane->getPlayerPane() };
+}
+
+void MainWindowImpl::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    if (! AppCommands::fillCommandInfo (commandID, result))
+        return;
+
+    getRouting().updateCommandInfo (juce::Component::getCurrentlyFocusedComponent(), commandID, result);
+}
+
+bool MainWindowImpl::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case AppCommandIDs::setup:        openSetupWindow (false); return true;
+        case AppCommandIDs::setupLibrary: openSetupWindow (true); return true;
+        case AppCommandIDs::about:        showAbout(); return true;
+        case AppCommandIDs::manual:       openProductManual (*launcher); return true;
+        case AppCommandIDs::exit:         requestQuit(); return true;
+        case AppCommandIDs::showMenu:     showMenuPopup (info); return true;
+        case AppCommandIDs::refresh:      refresh(); return true;
+        default: break;
+    }
+
+    if (mainPane == nullptr)
+        return false;
+
+    return getRouting().perform (juce::Component::getCurrentlyFocusedComponent(), info);
+}
+
+void MainWindowImpl::openSetupWindow (bool onLibraryTab)
+{
+    if (setupWindow == nullptr)
+        setupWindow = new AppSetupWindow (getName() + " - Setup", context, libraryRepository, fileListModel);
+
+    if (onLibraryTab)
+        setupWindow->selectTab (0);
+
+    setupWindow->toFront (true);
+}
+
+void MainWindowImpl::showAbout()
+{
+    if (aboutDialog != nullptr)
+        aboutDialog->close();
+
+    aboutDialog = AboutDialog::showAsync (this);
+}
+
+void MainWindowImpl::showMenuPopup (const InvocationInfo& info)
+{
+    juce::PopupMenu menu;
+    const auto names = getMenuBarNames();
+
+    for (int i = 0; i < names.size(); ++i)
+        menu.addSubMenu (names[i], getMenuForIndex (i, names[i]));
+
+    auto options = juce::PopupMenu::Options().withStandardItemHeight (32);
+
+    if (info.originatingComponent != nullptr)
+        options = options.withTargetComponent (info.originatingComponent);
+    else
+        options = options.withMousePosition();
+
+    menu.showMenuAsync (options);
+}
+
+void MainWindowImpl::refresh()
+{
+    libraryRepository->refresh();
+    fileListModel->refresh();
+}
+
+juce::StringArray MainWindowImpl::getMenuBarNames()
+{
+    return AppCommands::getMenuBarNames();
+}
+
+juce::PopupMenu MainWindowImpl::getMenuForIndex (int topLevelMenuIndex, const juce::String&)
+{
+    return AppCommands::createMenu (topLevelMenuIndex, context->commandManager);
+}
+
+void MainWindowImpl::menuItemSelected (int, int)
+{
+}

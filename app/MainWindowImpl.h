@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/AboutDialog.h"
+#include "app/AppCommandRouting.h"
+#include "app/AppSetupWindow.h"
+#include "app/MainPane.h"
+#include "app/MainWindow.h"
+
+#include <functional>
+#include <memory>
+
+class AppContext;
+class FileListModel;
+class LibraryRepository;
+class ProcessLauncher;
+class WaveCutListDocument;
+class WaveCutListPlayer;
+
+/** The main window: menu bar, application commands and the main pane. It is the command manager's
+    first target, performs the frame commands (1 to 7) and hands every other command to the panes. */
+class MainWindowImpl : public MainWindow,
+                       public juce::MenuBarModel,
+                       public juce::ApplicationCommandTarget
+{
+public:
+    MainWindowImpl (const juce::String& title, AppContext* context, LibraryRepository* libraryRepository,
+                    FileListModel* fileListModel, WaveCutListDocument* document, WaveCutListPlayer* player);
+    ~MainWindowImpl() override;
+
+    void closeWindow() override;
+    void closeButtonPressed() override;
+    void lookAndFeelChanged() override;
+
+    /** The quit request of the close button and "Exit": does nothing while a modal component blocks
+        the window (a running job or a question), else calls quitRequested. */
+    void requestQuit();
+
+    /** What a quit request does; the application's systemRequestedQuit unless replaced (tests). */
+    std::function<void()> quitRequested;
+
+    /** Where "Manual..." starts the browser; the system's unless replaced (tests). */
+    ProcessLauncher* launcher;
+
+    MainPane& getMainPane() noexcept { return *mainPane; }
+    AppSetupWindow* getSetupWindow() const noexcept { return setupWindow.getComponent(); }
+    AboutDialog* getAboutDialog() const noexcept { return aboutDialog.getComponent(); }
+
+    //==============================================================================
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+    void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+private:
+    void openSetupWindow (bool onLibraryTab);
+    void showAbout();
+    void showMenuPopup (const InvocationInfo& info);
+    void refresh();
+    AppCommandRouting getRouting() const;
+
+    AppContext* const context;
+    LibraryRepository* const libraryRepository;
+    FileListModel* const fileListModel;
+    WaveCutListPlayer* const player;
+    std::unique_ptr<MainPane> mainPane;
+    juce::Component::SafePointer<AppSetupWindow> setupWindow;
+    juce::Component::SafePointer<AboutDialog> aboutDialog;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindowImpl)
+};
