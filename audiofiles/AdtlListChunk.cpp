@@ -2,8 +2,6 @@
 
 #include "audiofiles/WavChunkData.h"
 
-#include <map>
-
 namespace juce::mod
 {
 namespace
@@ -34,11 +32,9 @@ namespace
     }
 }
 
-void AdtlListChunk::addToMetadata (juce::StringPairArray& values, juce::InputStream& input,
+void AdtlListChunk::addToMetadata (WavChunkData::ParseMap& values, juce::InputStream& input,
                                    juce::int64 listEnd, Counters& counters)
 {
-    std::map<juce::String, juce::String> found;
-
     while (input.getPosition() < listEnd)
     {
         juce::uint8 header[8];
@@ -59,8 +55,8 @@ void AdtlListChunk::addToMetadata (juce::StringPairArray& values, juce::InputStr
 
             const auto prefix = id == lablId ? "CueLabel" + juce::String (counters.labels++)
                                              : "CueNote" + juce::String (counters.notes++);
-            found[prefix + "Identifier"] = juce::String (WavChunkData::readU32 (fixed));
-            found[prefix + "Text"] = readSubChunkText (input, size - 4);
+            values.set (prefix + "Identifier", juce::String (WavChunkData::readU32 (fixed)));
+            values.set (prefix + "Text", readSubChunkText (input, size - 4));
         }
         else if (id == ltxtId)
         {
@@ -68,24 +64,22 @@ void AdtlListChunk::addToMetadata (juce::StringPairArray& values, juce::InputStr
             input.read (fixed, (int) ltxtFixedSize);
 
             const auto prefix = "CueRegion" + juce::String (counters.regions++);
-            found[prefix + "Identifier"] = juce::String (WavChunkData::readU32 (fixed));
-            found[prefix + "SampleLength"] = juce::String (WavChunkData::readU32 (fixed + 4));
-            found[prefix + "Purpose"] = juce::String (WavChunkData::readU32 (fixed + 8));
-            found[prefix + "Country"] = juce::String (WavChunkData::readU16 (fixed + 12));
-            found[prefix + "Language"] = juce::String (WavChunkData::readU16 (fixed + 14));
-            found[prefix + "Dialect"] = juce::String (WavChunkData::readU16 (fixed + 16));
-            found[prefix + "CodePage"] = juce::String (WavChunkData::readU16 (fixed + 18));
-            found[prefix + "Text"] = readSubChunkText (input, size - ltxtFixedSize);
+            values.set (prefix + "Identifier", juce::String (WavChunkData::readU32 (fixed)));
+            values.set (prefix + "SampleLength", juce::String (WavChunkData::readU32 (fixed + 4)));
+            values.set (prefix + "Purpose", juce::String (WavChunkData::readU32 (fixed + 8)));
+            values.set (prefix + "Country", juce::String (WavChunkData::readU16 (fixed + 12)));
+            values.set (prefix + "Language", juce::String (WavChunkData::readU16 (fixed + 14)));
+            values.set (prefix + "Dialect", juce::String (WavChunkData::readU16 (fixed + 16)));
+            values.set (prefix + "CodePage", juce::String (WavChunkData::readU16 (fixed + 18)));
+            values.set (prefix + "Text", readSubChunkText (input, size - ltxtFixedSize));
         }
 
         if (! input.setPosition (subChunkEnd))
             break;
     }
-
-    values.addMap (found);
 }
 
-void AdtlListChunk::addCounters (juce::StringPairArray& values, const Counters& counters)
+void AdtlListChunk::addCounters (WavChunkData::ParseMap& values, const Counters& counters)
 {
     if (counters.labels > 0)
         values.set ("NumCueLabels", juce::String (counters.labels));
@@ -116,47 +110,54 @@ juce::MemoryBlock AdtlListChunk::createFrom (const juce::StringPairArray& values
         out.writeByte (0);
     };
 
-    const auto textFor = [&keys] (const juce::String& prefix)
-    {
-        if (const auto* text = keys.find (prefix + "Text"))
-            return *text;
+    constexpr const char* itemFields[] = { "Identifier", "Text" };
+    constexpr const char* regionFields[] = { "Identifier", "SampleLength", "Purpose", "Country", "Language",
+                                             "Dialect", "CodePage", "Text" };
+    constexpr size_t itemText = 1;
+    constexpr size_t regionText = 7;
 
-        return prefix;
+    // An item without its text key is written with its prefix (CueLabel0) as the text.
+    const auto textFor = [] (const juce::String* text, const char* prefix, int index)
+    {
+        return text != nullptr ? *text : prefix + juce::String (index);
     };
 
-    const auto writeLabelOrNote = [&] (const char* id, const juce::String& prefix)
+    const auto writeLabelsOrNotes = [&] (const char* id, const char* prefix, int count)
     {
-        const auto text = textFor (prefix);
-        const auto length = (juce::int64) text.getNumBytesAsUTF8() + 1;
+        const WavChunkData::RecordKeys items (values, prefix, itemFields, count);
 
-        out.write (id, 4);
-        out.writeInt ((int) (juce::uint32) (4 + length + (length & 1)));
-        out.writeInt ((int) (juce::uint32) keys.getInteger (prefix + "Identifier", 0));
-        writeText (text);
-        padToEven (out);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto text = textFor (items.find (i, itemText), prefix, i);
+            const auto length = (juce::int64) text.getNumBytesAsUTF8() + 1;
+
+            out.write (id, 4);
+            out.writeInt ((int) (juce::uint32) (4 + length + (length & 1)));
+            out.writeInt ((int) (juce::uint32) items.getInteger (i, 0, 0));
+            writeText (text);
+            padToEven (out);
+        }
     };
 
-    for (int i = 0; i < numLabels; ++i)
-        writeLabelOrNote ("labl", "CueLabel" + juce::String (i));
+    writeLabelsOrNotes ("labl", "CueLabel", numLabels);
+    writeLabelsOrNotes ("note", "CueNote", numNotes);
 
-    for (int i = 0; i < numNotes; ++i)
-        writeLabelOrNote ("note", "CueNote" + juce::String (i));
+    const WavChunkData::RecordKeys regions (values, "CueRegion", regionFields, numRegions);
 
     for (int i = 0; i < numRegions; ++i)
     {
-        const auto prefix = "CueRegion" + juce::String (i);
-        const auto text = textFor (prefix);
+        const auto text = textFor (regions.find (i, regionText), "CueRegion", i);
         const auto length = (juce::int64) text.getNumBytesAsUTF8() + 1;
 
         out.write ("ltxt", 4);
         out.writeInt ((int) (juce::uint32) (length + ltxtFixedSize + (length & 1)));
-        out.writeInt ((int) (juce::uint32) keys.getInteger (prefix + "Identifier", 0));
-        out.writeInt ((int) (juce::uint32) keys.getInteger (prefix + "SampleLength", 0));
-        out.writeInt ((int) (juce::uint32) keys.getInteger (prefix + "Purpose", 0));
-        out.writeShort ((short) (juce::uint16) keys.getInteger (prefix + "Country", 0));
-        out.writeShort ((short) (juce::uint16) keys.getInteger (prefix + "Language", 0));
-        out.writeShort ((short) (juce::uint16) keys.getInteger (prefix + "Dialect", 0));
-        out.writeShort ((short) (juce::uint16) keys.getInteger (prefix + "CodePage", 0));
+
+        for (size_t f = 0; f < 3; ++f)
+            out.writeInt ((int) (juce::uint32) regions.getInteger (i, f, 0));
+
+        for (size_t f = 3; f < regionText; ++f)
+            out.writeShort ((short) (juce::uint16) regions.getInteger (i, f, 0));
+
         writeText (text);
         padToEven (out);
     }

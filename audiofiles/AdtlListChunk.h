@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "audiofiles/WavChunkData.h"
 
 namespace juce::mod
 {
@@ -20,12 +20,12 @@ struct AdtlListChunk
         "adtl"; listEnd is the stream position where the LIST chunk's data ends (its data start +
         its declared size). Stops at listEnd or when a sub-chunk header cannot be read. The caller
         seeks to the chunk's end afterwards. */
-    static void addToMetadata (juce::StringPairArray& values, juce::InputStream& input,
+    static void addToMetadata (WavChunkData::ParseMap& values, juce::InputStream& input,
                                juce::int64 listEnd, Counters& counters);
 
     /** After the file's chunk walk: "NumCueLabels", "NumCueNotes", "NumCueRegions" for the counts
         above 0. */
-    static void addCounters (juce::StringPairArray& values, const Counters& counters);
+    static void addCounters (WavChunkData::ParseMap& values, const Counters& counters);
 
     /** The most items of one kind written. */
     static constexpr int maxItemsWritten = 65536;

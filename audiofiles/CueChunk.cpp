@@ -2,7 +2,7 @@
 
 #include "audiofiles/WavChunkData.h"
 
-#include <map>
+#include <limits>
 
 namespace juce::mod
 {
@@ -13,6 +13,8 @@ namespace
     constexpr juce::int64 dataChunkId = WavChunkData::makeId ("data");
 
     constexpr const char* recordFields[] = { "Identifier", "Order", "ChunkID", "ChunkStart", "BlockStart", "Offset" };
+    constexpr size_t orderField = 1;
+    constexpr size_t chunkIdField = 2;
 
     juce::String cueKey (int index, const char* field)
     {
@@ -20,7 +22,7 @@ namespace
     }
 }
 
-void CueChunk::copyTo (juce::StringPairArray& values, const void* data, size_t numBytes)
+void CueChunk::copyTo (WavChunkData::ParseMap& values, const void* data, size_t numBytes)
 {
     juce::HeapBlock<juce::uint8> buffer (juce::jmax (numBytes + 1, countSize + recordSize), true);
 
@@ -28,10 +30,8 @@ void CueChunk::copyTo (juce::StringPairArray& values, const void* data, size_t n
         std::memcpy (buffer.get(), data, numBytes);
 
     const auto* b = buffer.get();
-    std::map<juce::String, juce::String> found;
-
     const auto countField = WavChunkData::readU32 (b);
-    found["NumCuePoints"] = juce::String (countField);
+    values.set ("NumCuePoints", juce::String (countField));
 
     const auto count = (int) countField;
 
@@ -41,13 +41,11 @@ void CueChunk::copyTo (juce::StringPairArray& values, const void* data, size_t n
         const auto* record = b + countSize + recordSize * (size_t) i;
 
         for (size_t f = 0; f < std::size (recordFields); ++f)
-            found[cueKey (i, recordFields[f])] = juce::String (WavChunkData::readU32 (record + 4 * f));
+            values.set (cueKey (i, recordFields[f]), juce::String (WavChunkData::readU32 (record + 4 * f)));
     }
-
-    values.addMap (found);
 }
 
-void CueChunk::copyTo (juce::StringPairArray& values, juce::InputStream& input, juce::int64 chunkSize)
+void CueChunk::copyTo (WavChunkData::ParseMap& values, juce::InputStream& input, juce::int64 chunkSize)
 {
     const auto maxUseful = (juce::int64) (countSize + recordSize * (size_t) maxCuePoints);
     const auto block = WavChunkData::readBlock (input, juce::jmin (chunkSize, maxUseful));
@@ -69,19 +67,17 @@ juce::MemoryBlock CueChunk::createFrom (const juce::StringPairArray& values)
     auto* b = static_cast<juce::uint8*> (block.getData());
     WavChunkData::writeU32 (b, (juce::uint32) count);
 
+    const WavChunkData::RecordKeys records (values, "Cue", recordFields, count);
     juce::int64 runningOrder = 0;
 
     for (int i = 0; i < count; ++i)
     {
         auto* record = b + countSize + recordSize * (size_t) i;
-        const auto order = keys.getInteger (cueKey (i, "Order"), runningOrder);
+        const auto order = records.getInteger (i, orderField, runningOrder);
 
-        WavChunkData::writeU32 (record + 0, (juce::uint32) keys.getInteger (cueKey (i, "Identifier"), 0));
-        WavChunkData::writeU32 (record + 4, (juce::uint32) order);
-        WavChunkData::writeU32 (record + 8, (juce::uint32) keys.getInteger (cueKey (i, "ChunkID"), dataChunkId));
-        WavChunkData::writeU32 (record + 12, (juce::uint32) keys.getInteger (cueKey (i, "ChunkStart"), 0));
-        WavChunkData::writeU32 (record + 16, (juce::uint32) keys.getInteger (cueKey (i, "BlockStart"), 0));
-        WavChunkData::writeU32 (record + 20, (juce::uint32) keys.getInteger (cueKey (i, "Offset"), 0));
+        for (size_t f = 0; f < std::size (recordFields); ++f)
+            WavChunkData::writeU32 (record + 4 * f, (juce::uint32) (f == orderField ? order
+                                                                     : records.getInteger (i, f, f == chunkIdField ? dataChunkId : 0)));
 
         const auto next = juce::jmax (runningOrder, order);
         runningOrder = next == std::numeric_limits<juce::int64>::max() ? next : next + 1;

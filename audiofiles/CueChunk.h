@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "audiofiles/WavChunkData.h"
 
 namespace juce::mod
 {
@@ -9,12 +9,12 @@ struct CueChunk
 {
     /** Decodes the chunk's bytes into the exact-case map. numBytes is the number of bytes actually
         present (at most the declared size); missing bytes read as zero. */
-    static void copyTo (juce::StringPairArray& values, const void* data, size_t numBytes);
+    static void copyTo (WavChunkData::ParseMap& values, const void* data, size_t numBytes);
 
     /** Reads the chunk's data from the stream (positioned at the data, after id and size), at most
         chunkSize bytes and never more than the stream holds, then decodes it. The caller seeks to
         the chunk's end afterwards. */
-    static void copyTo (juce::StringPairArray& values, juce::InputStream& input, juce::int64 chunkSize);
+    static void copyTo (WavChunkData::ParseMap& values, juce::InputStream& input, juce::int64 chunkSize);
 
     /** The most cue records decoded or encoded; a count taken from a file may be anything up to
         4294967295, and each record costs 24 bytes and six keys. */

@@ -3,7 +3,6 @@
 #include "audiofiles/CueChunk.h"
 #include "audiofiles/WavChunkData.h"
 
-#include <map>
 
 namespace juce::mod
 {
@@ -36,7 +35,7 @@ namespace
     }
 }
 
-void SmplChunk::copyTo (juce::StringPairArray& values, const void* data, size_t numBytes)
+void SmplChunk::copyTo (WavChunkData::ParseMap& values, const void* data, size_t numBytes)
 {
     juce::HeapBlock<juce::uint8> buffer (juce::jmax (numBytes + 1, headerSize + loopSize), true);
 
@@ -44,10 +43,8 @@ void SmplChunk::copyTo (juce::StringPairArray& values, const void* data, size_t 
         std::memcpy (buffer.get(), data, numBytes);
 
     const auto* b = buffer.get();
-    std::map<juce::String, juce::String> found;
-
     for (size_t f = 0; f < std::size (headerFields); ++f)
-        found[headerFields[f].key] = juce::String (WavChunkData::readU32 (b + 4 * f));
+        values.set (headerFields[f].key, juce::String (WavChunkData::readU32 (b + 4 * f)));
 
     const auto numLoops = (int) WavChunkData::readU32 (b + numLoopsOffset);
 
@@ -57,13 +54,11 @@ void SmplChunk::copyTo (juce::StringPairArray& values, const void* data, size_t 
         const auto* record = b + headerSize + loopSize * (size_t) i;
 
         for (size_t f = 0; f < std::size (loopFields); ++f)
-            found[loopKey (i, loopFields[f])] = juce::String (WavChunkData::readU32 (record + 4 * f));
+            values.set (loopKey (i, loopFields[f]), juce::String (WavChunkData::readU32 (record + 4 * f)));
     }
-
-    values.addMap (found);
 }
 
-void SmplChunk::copyTo (juce::StringPairArray& values, juce::InputStream& input, juce::int64 chunkSize)
+void SmplChunk::copyTo (WavChunkData::ParseMap& values, juce::InputStream& input, juce::int64 chunkSize)
 {
     const auto maxUseful = (juce::int64) (headerSize + loopSize * (size_t) maxLoopsDecoded);
     const auto block = WavChunkData::readBlock (input, juce::jmin (chunkSize, maxUseful));
@@ -85,12 +80,14 @@ juce::MemoryBlock SmplChunk::createFrom (const juce::StringPairArray& values)
 
     WavChunkData::writeU32 (b + numLoopsOffset, (juce::uint32) numLoops);
 
+    const WavChunkData::RecordKeys loops (values, "Loop", loopFields, numLoops);
+
     for (int i = 0; i < numLoops; ++i)
     {
         auto* record = b + headerSize + loopSize * (size_t) i;
 
         for (size_t f = 0; f < std::size (loopFields); ++f)
-            WavChunkData::writeU32 (record + 4 * f, (juce::uint32) keys.getInteger (loopKey (i, loopFields[f]), 0));
+            WavChunkData::writeU32 (record + 4 * f, (juce::uint32) loops.getInteger (i, f, 0));
     }
 
     return block;

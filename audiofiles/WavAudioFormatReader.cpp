@@ -121,7 +121,7 @@ void WavAudioFormatReader::parse()
         }
     }
 
-    StringPairArray metadata (false);
+    WavChunkData::ParseMap metadata;
     AdtlListChunk::Counters adtlCounters;
 
     while (input->getPosition() < walkEnd && ! input->isExhausted())
@@ -161,10 +161,10 @@ void WavAudioFormatReader::parse()
     if (metadata.size() > 0)
         metadata.set ("MetaDataSource", "WAV");
 
-    WavMetadataChunks::mergeInto (metadataValues, metadata);
+    metadata.addTo (metadataValues);
 }
 
-void WavAudioFormatReader::readFormatChunk (uint32 chunkSize, StringPairArray& metadata)
+void WavAudioFormatReader::readFormatChunk (uint32 chunkSize, WavChunkData::ParseMap& metadata)
 {
     // Parsed from a zero-filled copy, so a short chunk reads as zeros rather than the next chunk's bytes.
     uint8 fmt[40] = {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audiofiles/WavChunkData.h"
 #include "audiofiles/WavSampleConverter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -41,7 +42,7 @@ private:
     int framesPerBuffer = 0;
 
     void parse();
-    void readFormatChunk (uint32 chunkSize, StringPairArray& metadata);
+    void readFormatChunk (uint32 chunkSize, WavChunkData::ParseMap& metadata);
     void readDataChunk (uint32 chunkSize, int64& chunkEnd);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WavAudioFormatReader)

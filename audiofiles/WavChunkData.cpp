@@ -1,5 +1,9 @@
 #include "audiofiles/WavChunkData.h"
 
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <numeric>
 #include <limits>
 
 namespace juce::mod
@@ -166,6 +170,111 @@ juce::String WavChunkData::Lookup::get (const juce::String& key, const juce::Str
 juce::int64 WavChunkData::Lookup::getInteger (const juce::String& key, juce::int64 defaultValue) const
 {
     if (const auto* value = find (key))
+        return parseInteger (*value);
+
+    return defaultValue;
+}
+
+//==============================================================================
+void WavChunkData::ParseMap::set (const juce::String& key, const juce::String& value)
+{
+    const auto [it, added] = index.emplace (key, keys.size());
+
+    if (added)
+    {
+        keys.push_back (key);
+        values.push_back (value);
+    }
+    else
+    {
+        values[it->second] = value;
+    }
+}
+
+void WavChunkData::ParseMap::setAll (const juce::StringPairArray& pairs)
+{
+    for (int i = 0; i < pairs.size(); ++i)
+        set (pairs.getAllKeys().getReference (i), pairs.getAllValues().getReference (i));
+}
+
+const juce::String* WavChunkData::ParseMap::find (const juce::String& key) const
+{
+    const auto it = index.find (key);
+    return it == index.end() ? nullptr : &values[it->second];
+}
+
+void WavChunkData::ParseMap::addTo (juce::StringPairArray& destination) const
+{
+    // The framework adds a batch through an ordered map; handing it the pairs already in order makes
+    // building that map a walk rather than a search per pair.
+    std::vector<size_t> order (keys.size());
+    std::iota (order.begin(), order.end(), (size_t) 0);
+    std::sort (order.begin(), order.end(), [this] (size_t a, size_t b) { return keys[a] < keys[b]; });
+
+    std::map<juce::String, juce::String> sorted;
+
+    for (const auto i : order)
+        sorted.emplace_hint (sorted.end(), keys[i], values[i]);
+
+    destination.addMap (sorted);
+}
+
+//==============================================================================
+WavChunkData::RecordKeys::RecordKeys (const juce::StringPairArray& values, const char* prefix,
+                                      const char* const* fields, size_t fieldCount, int count)
+    : numFields (fieldCount),
+      table ((size_t) juce::jmax (0, count) * fieldCount, nullptr)
+{
+    if (table.empty())
+        return;
+
+    const auto& keys = values.getAllKeys();
+    const auto prefixLength = std::strlen (prefix);
+
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        const auto* p = keys.getReference (i).toRawUTF8();
+
+        if (std::strncmp (p, prefix, prefixLength) != 0)
+            continue;
+
+        p += prefixLength;
+
+        // The index as written by the decoders: decimal digits, no leading zero, no sign.
+        if (! juce::CharacterFunctions::isDigit (*p) || (*p == '0' && juce::CharacterFunctions::isDigit (p[1])))
+            continue;
+
+        juce::int64 index = 0;
+
+        while (juce::CharacterFunctions::isDigit (*p) && index < count)
+            index = index * 10 + (*p++ - '0');
+
+        if (index >= count)
+            continue;
+
+        for (size_t f = 0; f < numFields; ++f)
+        {
+            if (std::strcmp (p, fields[f]) == 0)
+            {
+                auto& slot = table[(size_t) index * numFields + f];
+
+                if (slot == nullptr)
+                    slot = &values.getAllValues().getReference (i);
+
+                break;
+            }
+        }
+    }
+}
+
+const juce::String* WavChunkData::RecordKeys::find (int index, size_t field) const
+{
+    return table[(size_t) index * numFields + field];
+}
+
+juce::int64 WavChunkData::RecordKeys::getInteger (int index, size_t field, juce::int64 defaultValue) const
+{
+    if (const auto* value = find (index, field))
         return parseInteger (*value);
 
     return defaultValue;

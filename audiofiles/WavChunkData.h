@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <unordered_map>
+#include <vector>
 
 namespace juce::mod
 {
@@ -65,6 +66,53 @@ struct WavChunkData
     private:
         std::unordered_map<juce::String, int> index;
         const juce::StringPairArray& source;
+    };
+
+    /** The exact-case map that the reader's chunk walk fills: a key produced twice keeps the later value
+        at its first place, and adding a key costs one hash look-up however many keys a cue list brought
+        (juce::StringPairArray::set searches linearly). */
+    class ParseMap
+    {
+    public:
+        void set (const juce::String& key, const juce::String& value);
+        /** Sets every pair of the array, in its order. */
+        void setAll (const juce::StringPairArray& pairs);
+
+        int size() const noexcept                       { return (int) keys.size(); }
+        /** The value, or nullptr when the key is absent. */
+        const juce::String* find (const juce::String& key) const;
+
+        /** Adds every pair to the map (which compares keys by its own rule), in the order of the keys. */
+        void addTo (juce::StringPairArray& destination) const;
+
+    private:
+        std::vector<juce::String> keys, values;
+        std::unordered_map<juce::String, size_t> index;
+    };
+
+    /** The values of a chunk's numbered record keys (prefix, index in decimal without leading zeros,
+        field: Cue12Offset), gathered in one pass over an exact-case map, so that encoding n records
+        costs n steps rather than one built key text and key search per field. Indices from count on
+        are ignored. The first of equal keys wins, as in Lookup. */
+    class RecordKeys
+    {
+    public:
+        template <size_t numFields>
+        RecordKeys (const juce::StringPairArray& values, const char* prefix,
+                    const char* const (&fields)[numFields], int count)
+            : RecordKeys (values, prefix, fields, numFields, count) {}
+
+        RecordKeys (const juce::StringPairArray& values, const char* prefix,
+                    const char* const* fields, size_t numFields, int count);
+
+        /** The value of the record's field (its position in the field list), or nullptr when absent. */
+        const juce::String* find (int index, size_t field) const;
+        /** The value parsed as an integer, or the default when the key is absent. */
+        juce::int64 getInteger (int index, size_t field, juce::int64 defaultValue) const;
+
+    private:
+        size_t numFields;
+        std::vector<const juce::String*> table;
     };
 };
 } // namespace juce::mod

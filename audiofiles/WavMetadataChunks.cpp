@@ -4,22 +4,36 @@
 
 namespace juce::mod
 {
-bool WavMetadataChunks::decodeChunk (juce::StringPairArray& values, juce::uint32 chunkId,
+namespace
+{
+    // The decoders of chunks with a handful of keys fill a small array of their own.
+    template <typename Decode>
+    bool decodeFew (WavChunkData::ParseMap& values, Decode&& decode)
+    {
+        juce::StringPairArray few (false);
+        decode (few);
+        values.setAll (few);
+        return true;
+    }
+}
+
+bool WavMetadataChunks::decodeChunk (WavChunkData::ParseMap& values, juce::uint32 chunkId,
                                      juce::InputStream& input, juce::int64 chunkSize,
                                      AdtlListChunk::Counters& counters)
 {
     using D = WavChunkData;
+    using Few = juce::StringPairArray;
 
     switch (chunkId)
     {
-        case D::makeId ("bext"):  BextChunk::copyTo (values, input, chunkSize); return true;
+        case D::makeId ("bext"):  return decodeFew (values, [&] (Few& few) { BextChunk::copyTo (few, input, chunkSize); });
         case D::makeId ("smpl"):  SmplChunk::copyTo (values, input, chunkSize); return true;
         case D::makeId ("inst"):
-        case D::makeId ("INST"):  InstChunk::copyTo (values, input, chunkSize); return true;
+        case D::makeId ("INST"):  return decodeFew (values, [&] (Few& few) { InstChunk::copyTo (few, input, chunkSize); });
         case D::makeId ("cue "):  CueChunk::copyTo (values, input, chunkSize); return true;
-        case D::makeId ("axml"):  AxmlChunk::addToMetadata (values, input, chunkSize); return true;
-        case D::makeId ("acid"):  AcidChunk::addToMetadata (values, input, chunkSize); return true;
-        case D::makeId ("Trkn"):  TrknChunk::copyTo (values, input, chunkSize); return true;
+        case D::makeId ("axml"):  return decodeFew (values, [&] (Few& few) { AxmlChunk::addToMetadata (few, input, chunkSize); });
+        case D::makeId ("acid"):  return decodeFew (values, [&] (Few& few) { AcidChunk::addToMetadata (few, input, chunkSize); });
+        case D::makeId ("Trkn"):  return decodeFew (values, [&] (Few& few) { TrknChunk::copyTo (few, input, chunkSize); });
 
         case D::makeId ("LIST"):
         {
@@ -32,7 +46,7 @@ bool WavMetadataChunks::decodeChunk (juce::StringPairArray& values, juce::uint32
             const auto typeId = D::readU32 (reinterpret_cast<const juce::uint8*> (type));
 
             if (typeId == D::makeId ("INFO") || typeId == D::makeId ("info"))
-                InfoListChunk::addToMetadata (values, input, listEnd);
+                decodeFew (values, [&] (Few& few) { InfoListChunk::addToMetadata (few, input, listEnd); });
             else if (typeId == D::makeId ("adtl"))
                 AdtlListChunk::addToMetadata (values, input, listEnd, counters);
 
@@ -44,13 +58,20 @@ bool WavMetadataChunks::decodeChunk (juce::StringPairArray& values, juce::uint32
     }
 }
 
-void WavMetadataChunks::finishDecoding (juce::StringPairArray& values, const AdtlListChunk::Counters& counters)
+void WavMetadataChunks::finishDecoding (WavChunkData::ParseMap& values, const AdtlListChunk::Counters& counters)
 {
     AdtlListChunk::addCounters (values, counters);
 }
 
 void WavMetadataChunks::mergeInto (juce::StringPairArray& destination, const juce::StringPairArray& parsed)
 {
+    // Keys that are distinct under the destination's rule go into an empty destination as one copy.
+    if (destination.size() == 0 && (! destination.getIgnoresCase() || parsed.getIgnoresCase()))
+    {
+        destination = parsed; // keeps the destination's own rule
+        return;
+    }
+
     std::map<juce::String, juce::String> pairs;
 
     for (int i = 0; i < parsed.size(); ++i)

@@ -22,15 +22,15 @@ struct WavMetadataChunks
         chunkSize is the declared size. Never allocates more than the stream still holds.
         Returns false for any other id (the stream is then untouched). Afterwards the stream's
         position is unspecified: the caller seeks to the chunk's end. */
-    static bool decodeChunk (juce::StringPairArray& values, juce::uint32 chunkId,
+    static bool decodeChunk (WavChunkData::ParseMap& values, juce::uint32 chunkId,
                              juce::InputStream& input, juce::int64 chunkSize,
                              AdtlListChunk::Counters& counters);
 
     /** After the chunk walk: adds the adtl counters. */
-    static void finishDecoding (juce::StringPairArray& values, const AdtlListChunk::Counters& counters);
+    static void finishDecoding (WavChunkData::ParseMap& values, const AdtlListChunk::Counters& counters);
 
-    /** Adds every pair of the exact-case parse map to another map (which compares keys by its own
-        rule) without one key search per pair: a cue list can bring hundreds of thousands of keys. */
+    /** Adds every pair of one map to another (which compares keys by its own rule) without one key
+        search per pair: a cue list can bring hundreds of thousands of keys. */
     static void mergeInto (juce::StringPairArray& destination, const juce::StringPairArray& parsed);
 };
 } // namespace juce::mod

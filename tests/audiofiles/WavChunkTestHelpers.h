@@ -13,18 +13,26 @@ inline juce::uint32 idOf (const char* fourChars)
     return juce::ByteOrder::littleEndianInt (fourChars);
 }
 
+/** The parse map's pairs as an exact-case array. */
+inline juce::StringPairArray toArray (const juce::mod::WavChunkData::ParseMap& parsed)
+{
+    juce::StringPairArray values (false);
+    parsed.addTo (values);
+    return values;
+}
+
 /** Decodes one chunk's data through the chunk walk's entry point, as the reader does. */
 inline juce::StringPairArray decode (const char* id, const void* data, size_t numBytes,
                                      juce::int64 declaredSize = -1)
 {
-    juce::StringPairArray values (false);
+    juce::mod::WavChunkData::ParseMap values;
     juce::MemoryInputStream input (data, numBytes, false);
     juce::mod::AdtlListChunk::Counters counters;
     EXPECT_TRUE (juce::mod::WavMetadataChunks::decodeChunk (values, idOf (id), input,
                                                              declaredSize < 0 ? (juce::int64) numBytes : declaredSize,
                                                              counters));
     juce::mod::WavMetadataChunks::finishDecoding (values, counters);
-    return values;
+    return toArray (values);
 }
 
 inline juce::StringPairArray decode (const char* id, const juce::MemoryBlock& block, juce::int64 declaredSize = -1)
@@ -90,7 +98,7 @@ inline std::vector<Chunk> readChunks (const juce::File& file)
 /** Every metadata key of a file, decoded chunk by chunk in file order. */
 inline juce::StringPairArray decodeFile (const juce::File& file)
 {
-    juce::StringPairArray values (false);
+    juce::mod::WavChunkData::ParseMap values;
     juce::mod::AdtlListChunk::Counters counters;
 
     for (const auto& chunk : readChunks (file))
@@ -101,7 +109,7 @@ inline juce::StringPairArray decodeFile (const juce::File& file)
     }
 
     juce::mod::WavMetadataChunks::finishDecoding (values, counters);
-    return values;
+    return toArray (values);
 }
 
 /** The nine encoders in the writer's order, with their chunk ids; empty blocks are left out. */

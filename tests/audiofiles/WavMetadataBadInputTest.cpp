@@ -194,12 +194,13 @@ TEST (WavMetadataBadInput, EveryDecoderCopesWithTruncatedLyingAndHugeChunks)
         c.check (decode (c.id, c.bytes, c.declaredSize));
 
         // The same through a stream that cannot tell how much it holds.
-        juce::StringPairArray values (false);
+        WavChunkData::ParseMap parsed;
         UnknownLengthStream input (c.bytes);
         AdtlListChunk::Counters counters;
-        WavMetadataChunks::decodeChunk (values, idOf (c.id), input,
+        WavMetadataChunks::decodeChunk (parsed, idOf (c.id), input,
                                         c.declaredSize < 0 ? (juce::int64) c.bytes.getSize() : c.declaredSize, counters);
-        WavMetadataChunks::finishDecoding (values, counters);
+        WavMetadataChunks::finishDecoding (parsed, counters);
+        const auto values = toArray (parsed);
         c.check (values);
 
         // Whatever was read writes again without trouble.

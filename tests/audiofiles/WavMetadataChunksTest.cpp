@@ -104,7 +104,7 @@ juce::StringPairArray makeFullMetadata()
 
 juce::StringPairArray decodeAll (const std::vector<Chunk>& chunks)
 {
-    juce::StringPairArray values (false);
+    WavChunkData::ParseMap values;
     AdtlListChunk::Counters counters;
 
     for (const auto& c : chunks)
@@ -115,7 +115,7 @@ juce::StringPairArray decodeAll (const std::vector<Chunk>& chunks)
     }
 
     WavMetadataChunks::finishDecoding (values, counters);
-    return values;
+    return toArray (values);
 }
 
 const juce::uint8* bytesOf (const juce::MemoryBlock& b)   { return static_cast<const juce::uint8*> (b.getData()); }
@@ -316,6 +316,48 @@ TEST (WavMetadataChunks, CueOrdersChunkIdsAndLargeOffsets)
     EXPECT_EQ (u32At (block, block.getSize() - 24 + 4), 7u + (juce::uint32) CueChunk::maxCuePoints - 1);
 }
 
+TEST (WavMetadataChunks, RecordKeysMatchOnlyTheirExactText)
+{
+    // Each key sets the identifier of cue 1 (value 42) or is not a record key and leaves it 0.
+    const struct { const char* key; juce::uint32 identifier; } cases[] = {
+        { "Cue1Identifier", 42 },
+        { "Cue01Identifier", 0 },        // leading zero: not the text the decoder writes
+        { "cue1Identifier", 0 },         // keys compare exactly
+        { "Cue1identifier", 0 },
+        { "Cue1IdentifierX", 0 },
+        { "Cue+1Identifier", 0 },
+        { "Cue 1Identifier", 0 },
+        { "CueLabel1Identifier", 0 },    // another chunk's record
+        { "Cue4294967297Identifier", 0 } // an index that wraps in 32 bits
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        const auto block = CueChunk::createFrom (keys ({ { "NumCuePoints", "3" }, { c.key, "42" } }));
+        ASSERT_EQ (block.getSize(), 4u + 3u * 24u);
+        EXPECT_EQ (u32At (block, 28), c.identifier);
+        EXPECT_EQ (u32At (block, 4), 0u);
+        EXPECT_EQ (u32At (block, 52), 0u);
+    }
+
+    // Indices at or beyond the count are not written; index 0 is.
+    const auto block = CueChunk::createFrom (keys ({ { "NumCuePoints", "2" }, { "Cue0Offset", "7" }, { "Cue2Offset", "9" } }));
+    ASSERT_EQ (block.getSize(), 4u + 2u * 24u);
+    EXPECT_EQ (u32At (block, 4 + 20), 7u);
+    EXPECT_EQ (u32At (block, 28 + 20), 0u);
+
+    // The same rule for sampler loops and the associated data's items.
+    const auto loops = SmplChunk::createFrom (keys ({ { "NumSampleLoops", "2" }, { "Loop1End", "5" }, { "Loop01Start", "6" } }));
+    EXPECT_EQ (u32At (loops, 36 + 24 + 12), 5u);
+    EXPECT_EQ (u32At (loops, 36 + 24 + 8), 0u);
+
+    const auto labels = decode ("LIST", AdtlListChunk::createFrom (keys ({ { "NumCueLabels", "2" }, { "CueLabel1Text", "second" },
+                                                                          { "CueLabel00Text", "not first" } })));
+    EXPECT_EQ (labels["CueLabel0Text"], "CueLabel0");
+    EXPECT_EQ (labels["CueLabel1Text"], "second");
+}
+
 TEST (WavMetadataChunks, AssociatedDataLayoutAndDefaultTexts)
 {
     const auto block = AdtlListChunk::createFrom (keys ({ { "NumCueLabels", "1" }, { "NumCueRegions", "1" },
@@ -336,17 +378,18 @@ TEST (WavMetadataChunks, AssociatedDataLayoutAndDefaultTexts)
     EXPECT_TRUE (AdtlListChunk::createFrom (keys ({ { "CueLabel0Text", "orphan" } })).isEmpty());
 
     // Several lists in one file continue the numbering.
-    juce::StringPairArray values (false);
+    WavChunkData::ParseMap parsed;
     AdtlListChunk::Counters counters;
 
     for (int list = 0; list < 2; ++list)
     {
         const auto one = AdtlListChunk::createFrom (keys ({ { "NumCueNotes", "1" }, { "CueNote0Text", list == 0 ? "first" : "second" } }));
         juce::MemoryInputStream input (one, false);
-        WavMetadataChunks::decodeChunk (values, idOf ("LIST"), input, (juce::int64) one.getSize(), counters);
+        WavMetadataChunks::decodeChunk (parsed, idOf ("LIST"), input, (juce::int64) one.getSize(), counters);
     }
 
-    WavMetadataChunks::finishDecoding (values, counters);
+    WavMetadataChunks::finishDecoding (parsed, counters);
+    const auto values = toArray (parsed);
     EXPECT_EQ (values["CueNote0Text"], "first");
     EXPECT_EQ (values["CueNote1Text"], "second");
     EXPECT_EQ (values["NumCueNotes"], "2");

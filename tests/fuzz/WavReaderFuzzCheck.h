@@ -64,9 +64,9 @@ inline juce::String checkWavReaderOnBytes (const void* data, size_t size)
     }
 
     // The decoded metadata goes back through every encoder, as a save would.
-    juce::StringPairArray exact (false);
-    exact.addArray (reader->metadataValues);
     using namespace juce::mod;
+    juce::StringPairArray exact (false);
+    WavMetadataChunks::mergeInto (exact, reader->metadataValues);
     const juce::MemoryBlock blocks[] = { BextChunk::createFrom (exact), AxmlChunk::createFrom (exact),
                                          SmplChunk::createFrom (exact), InstChunk::createFrom (exact),
                                          CueChunk::createFrom (exact), AdtlListChunk::createFrom (exact),
