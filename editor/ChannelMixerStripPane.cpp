@@ -1,23 +1,12 @@
 #include "editor/ChannelMixerStripPane.h"
 
+#include "editor/DecibelScale.h"
 #include "editor/EditorIcon.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double floorDecibels = -60.0;
-
-double gainToDecibels (float gain)
-{
-    return gain > 0.0f ? juce::jmax (floorDecibels, 20.0 * std::log10 ((double) gain)) : floorDecibels;
-}
-
-float decibelsToGain (double decibels)
-{
-    return decibels > floorDecibels ? (float) std::pow (10.0, decibels * 0.05) : 0.0f;
-}
-
 const juce::String& muteSvg()
 {
     static const auto svg = EditorIcon::makeSvg ("<path d=\"M1.5,6.4 V1.5 L3.97,4.6 L6.4,1.5 V6.4\"/>");
@@ -68,7 +57,7 @@ ChannelMixerStripPane::ChannelMixerStripPane (ChannelMixerAudioSource& mixerToUs
 
     gainSlider.setSliderStyle (juce::Slider::LinearVertical);
     gainSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    gainSlider.setRange (floorDecibels, 0.0);
+    gainSlider.setRange (silenceDecibels, 0.0);
     gainSlider.setDoubleClickReturnValue (true, gainToDecibels (channel->getDefaultGain()));
     gainSlider.setValue (gainToDecibels (channel->getGain()), juce::dontSendNotification);
     gainSlider.onValueChange = [this] { channel->setGain (decibelsToGain (gainSlider.getValue())); };

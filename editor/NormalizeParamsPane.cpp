@@ -1,11 +1,12 @@
 #include "editor/NormalizeParamsPane.h"
 
+#include "editor/DecibelScale.h"
+
 #include <cmath>
 
 namespace
 {
 constexpr const char* settingsKey = "Normalization";
-constexpr double floorDecibels = -60.0;
 }
 
 NormalizeParamsPane::NormalizeParamsPane (juce::PropertySet& settingsToUse)
@@ -73,10 +74,8 @@ void NormalizeParamsPane::setPercentMode (bool percent)
     else
     {
         label.setText ("Normalize to (dB)", juce::dontSendNotification);
-        slider.setRange (floorDecibels, 0.0, 0.1);
-        slider.setValue (remembered > 0.0f ? juce::jmax (floorDecibels, 20.0 * std::log10 ((double) remembered))
-                                           : floorDecibels,
-                         juce::dontSendNotification);
+        slider.setRange (silenceDecibels, 0.0, 0.1);
+        slider.setValue (gainToDecibels (remembered), juce::dontSendNotification);
     }
 
     level = remembered;
@@ -94,7 +93,7 @@ float NormalizeParamsPane::getLevel() const
     if (isPercentMode())
         return (float) (v * 0.01);
 
-    return v > floorDecibels ? (float) std::pow (10.0, v * 0.05) : 0.0f;
+    return decibelsToGain (v);
 }
 
 void NormalizeParamsPane::closeDialog (int result)

@@ -1,22 +1,8 @@
 #include "editor/WaveCutListPlayerImpl.h"
 
+#include "editor/DecibelScale.h"
+
 #include <cmath>
-
-namespace
-{
-constexpr float silenceDecibels = -60.0f;
-
-float decibelsToGain (double decibels)
-{
-    return decibels > silenceDecibels ? (float) std::pow (10.0, decibels / 20.0) : 0.0f;
-}
-
-double gainToDecibels (float gain)
-{
-    return gain > 0.0f ? juce::jmax ((double) silenceDecibels, 20.0 * std::log10 ((double) gain))
-                       : (double) silenceDecibels;
-}
-} // namespace
 
 WaveCutListPlayerImpl::WaveCutListPlayerImpl (AppContext* ctx, WaveCutListDocument* doc)
     : context (ctx), document (doc), master (mixer.getMasterChannel())
