@@ -1,9 +1,8 @@
 #include "editor/ChannelMixerStripPane.h"
 
+#include "app/IconDrawable.h"
 #include "editor/DecibelScale.h"
 #include "editor/EditorIcon.h"
-
-#include <cmath>
 
 namespace
 {
@@ -118,7 +117,7 @@ void ChannelMixerStripPane::lookAndFeelChanged()
 
     for (auto [button, svg] : { std::pair { &muteButton, &muteSvg() }, std::pair { &soloButton, &soloSvg() },
                                 std::pair { &resetButton, &resetSvg() } })
-        if (auto image = EditorIcon::createRecoloured (*svg, colour))
+        if (auto image = createRecolouredIcon (*svg, colour))
             button->setImages (image.get());
 
     muteButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffffa500));

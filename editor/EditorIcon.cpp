@@ -11,17 +11,4 @@ juce::String makeSvg (const juce::String& body, const juce::String& strokeColour
          + body
          + "</g></svg>";
 }
-
-std::unique_ptr<juce::Drawable> createRecoloured (const juce::String& svg, juce::Colour colour)
-{
-    const auto utf8 = svg.toUTF8();
-    auto drawable = juce::Drawable::createFromImageData (utf8.getAddress(), utf8.sizeInBytes() - 1);
-
-    const juce::Colour black (0xff000000);
-
-    if (drawable != nullptr && colour != black)
-        drawable->replaceColour (black, colour);
-
-    return drawable;
-}
 } // namespace EditorIcon

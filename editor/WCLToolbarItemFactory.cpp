@@ -1,5 +1,6 @@
 #include "editor/WCLToolbarItemFactory.h"
 
+#include "app/IconDrawable.h"
 #include "editor/EditorIcon.h"
 
 #include <vector>
@@ -137,8 +138,8 @@ juce::ToolbarItemComponent* WCLToolbarItemFactory::createItem (int itemId)
         return nullptr;
 
     const auto colour = lookAndFeel.findColour (juce::TextButton::textColourOffId);
-    auto normal = EditorIcon::createRecoloured (row->normalSvg, colour);
-    auto on = row->onSvg.isNotEmpty() ? EditorIcon::createRecoloured (row->onSvg, colour) : nullptr;
+    auto normal = createRecolouredIcon (row->normalSvg, colour);
+    auto on = row->onSvg.isNotEmpty() ? createRecolouredIcon (row->onSvg, colour) : nullptr;
 
     auto* button = new juce::ToolbarButton (itemId, row->name, std::move (normal), std::move (on));
     button->setCommandToTrigger (commandManager, itemId, true);
