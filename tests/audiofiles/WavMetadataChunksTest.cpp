@@ -19,6 +19,13 @@ juce::StringPairArray makeFullMetadata()
     m.set ("bwav origination time", "12:34:56");
     m.set ("bwav time reference", "8589934592123");
     m.set ("bwav coding history", "A=PCM,F=48000,W=24,M=stereo,T=Recorder\r\n");
+    m.set ("bwav version", "2");
+    m.set ("bwav umid", juce::String::repeatedString ("0123456789abcdef", 8));
+    m.set ("bwav loudness value", "-2300");
+    m.set ("bwav loudness range", "1250");
+    m.set ("bwav max true peak level", "-100");
+    m.set ("bwav max momentary loudness", "-32768");
+    m.set ("bwav max short term loudness", "32767");
 
     m.set ("international standard recording code", "GBAYE0601498");
     m.set ("ISRC", "GBAYE0601498");
@@ -231,10 +238,91 @@ TEST (WavMetadataChunks, BextFieldsAndTimeReference)
     block = BextChunk::createFrom (keys ({ { "bwav coding history", "A" } }));
     EXPECT_EQ (block.getSize(), 604u);
 
-    // An originator reference alone writes no chunk; the sampler chunk is still there.
+    // An originator reference alone is kept: it writes the chunk (and the sampler chunk as always).
     const auto chunks = encodeAll (keys ({ { "bwav originator ref", "REF" } }));
-    ASSERT_EQ (chunks.size(), 1u);
-    EXPECT_EQ (chunks[0].id, "smpl");
+    ASSERT_EQ (chunks.size(), 2u);
+    EXPECT_EQ (chunks[0].id, "bext");
+    EXPECT_EQ (chunks[1].id, "smpl");
+    EXPECT_EQ (decode ("bext", chunks[0].data)["bwav originator ref"], "REF");
+}
+
+TEST (WavMetadataChunks, BextVersionUmidAndLoudness)
+{
+    const juce::String umid = "060a2b340101010501010d4313000000" "00112233445566778899aabbccddeeff"
+                              "0123456789abcdef0123456789abcdef" "fedcba9876543210fedcba9876543210";
+    const char* loudnessKeys[] = { "bwav loudness value", "bwav loudness range", "bwav max true peak level",
+                                   "bwav max momentary loudness", "bwav max short term loudness" };
+    const char* loudness[] = { "-2300", "550", "-120", "-1500", "0" };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<juce::String, juce::String>> written;
+        bool writesChunk;
+        juce::uint16 version;
+        bool umidWritten, loudnessWritten;
+    };
+
+    const auto withLoudness = [&] (std::vector<std::pair<juce::String, juce::String>> pairs)
+    {
+        for (size_t i = 0; i < std::size (loudnessKeys); ++i)
+            pairs.emplace_back (loudnessKeys[i], loudness[i]);
+        return pairs;
+    };
+
+    const Case cases[] = {
+        { "version 2 with UMID and loudness", withLoudness ({ { "bwav version", "2" }, { "bwav umid", umid } }), true, 2, true, true },
+        { "a UMID in upper case", { { "bwav version", "1" }, { "bwav umid", umid.toUpperCase() } }, true, 1, true, false },
+        { "loudness below version 2 is not written", withLoudness ({ { "bwav version", "1" } }), true, 1, false, false },
+        { "loudness alone writes nothing", withLoudness ({}), false, 0, false, false },
+        { "the version is stored in 16 bits", withLoudness ({ { "bwav version", "65538" } }), true, 2, false, true },
+        { "a version alone writes the chunk", { { "bwav version", "1" } }, true, 1, false, false },
+        { "a UMID alone writes the chunk", { { "bwav umid", umid } }, true, 0, true, false },
+        { "a UMID of 127 digits is not written", { { "bwav umid", umid.dropLastCharacters (1) } }, false, 0, false, false },
+        { "a UMID with a non-hex digit is not written", { { "bwav umid", umid.replaceSection (5, 1, "g") }, { "bwav originator", "O" } },
+          true, 0, false, false },
+        { "an all-zero UMID alone writes nothing", { { "bwav umid", juce::String::repeatedString ("0", 128) } }, false, 0, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringPairArray written (false);
+        for (const auto& [key, value] : c.written)
+            written.set (key, value);
+
+        const auto block = BextChunk::createFrom (written);
+        ASSERT_EQ (! block.isEmpty(), c.writesChunk);
+
+        if (block.isEmpty())
+            continue;
+
+        const auto* b = bytesOf (block);
+        EXPECT_EQ (juce::ByteOrder::littleEndianShort (b + 346), c.version);
+        EXPECT_EQ (juce::String::toHexString (b + 348, 64, 0), c.umidWritten ? umid : juce::String::repeatedString ("0", 128));
+
+        for (size_t i = 0; i < std::size (loudnessKeys); ++i)
+            EXPECT_EQ ((juce::int16) juce::ByteOrder::littleEndianShort (b + 412 + 2 * i),
+                       c.loudnessWritten ? juce::String (loudness[i]).getIntValue() : 0) << loudnessKeys[i];
+
+        for (size_t i = 422; i < 602; ++i)
+            ASSERT_EQ (b[i], 0) << "reserved byte " << i;
+
+        // Read back: the version when not 0, the UMID in lower case when not all zero, the
+        // loudness (also 0) from version 2 on.
+        const auto decoded = decode ("bext", block);
+        EXPECT_EQ (decoded.getValue ("bwav version", "(absent)"), c.version != 0 ? juce::String (c.version) : "(absent)");
+        EXPECT_EQ (decoded.getValue ("bwav umid", "(absent)"), c.umidWritten ? umid : "(absent)");
+
+        for (size_t i = 0; i < std::size (loudnessKeys); ++i)
+            EXPECT_EQ (decoded.getValue (loudnessKeys[i], "(absent)"), c.version >= 2 ? (c.loudnessWritten ? loudness[i] : "0") : "(absent)");
+    }
+
+    // Without the new keys the chunk is the same as ever: zeros from 346 to 602.
+    const auto plain = BextChunk::createFrom (keys ({ { "bwav description", "D" } }));
+    ASSERT_EQ (plain.getSize(), 604u);
+    EXPECT_TRUE (std::all_of (bytesOf (plain) + 346, bytesOf (plain) + 602, [] (juce::uint8 x) { return x == 0; }));
+    EXPECT_FALSE (decode ("bext", plain).containsKey ("bwav version"));
 }
 
 TEST (WavMetadataChunks, SamplerLoopCountsAndDefaults)

@@ -174,11 +174,16 @@ TEST (WavWriterMetadata, KeysThatNeedACompanionSharedKeysAndDerivedKeys)
         std::vector<std::pair<const char*, const char*>> expected; // a null value: the key must be absent
     };
 
+    const std::string upperUmid = "AB" + std::string (126, '0'), lowerUmid = "ab" + std::string (126, '0');
+
     const Case cases[] = {
-        { "an originator reference alone writes no bext, but a default smpl",
+        { "an originator reference alone writes bext and a default smpl",
           { { "bwav originator ref", "REF" } },
-          { { "bwav originator ref", nullptr }, { "bwav description", nullptr }, { "MidiUnityNote", "60" },
+          { { "bwav originator ref", "REF" }, { "bwav description", "" }, { "bwav version", nullptr }, { "MidiUnityNote", "60" },
             { "NumSampleLoops", "0" }, { "MetaDataSource", "WAV" } } },
+        { "version 1 and its UMID come back; loudness needs version 2",
+          { { "bwav version", "1" }, { "bwav umid", upperUmid.c_str() }, { "bwav loudness value", "-2300" } },
+          { { "bwav version", "1" }, { "bwav umid", lowerUmid.c_str() }, { "bwav loudness value", nullptr } } },
         { "a time reference alone writes bext",
           { { "bwav time reference", "48000" } },
           { { "bwav time reference", "48000" }, { "bwav description", "" } } },
