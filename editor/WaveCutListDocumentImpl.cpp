@@ -2,6 +2,7 @@
 #include "app/FolderChild.h"
 #include "audiofiles/WavAudioFormat.h"
 #include "audiofiles/MultiMonoFileName.h"
+#include "editor/CuePositionsUndoAction.h"
 #include "editor/WaveCutListDocumentNames.h"
 #include "editor/WaveFileOutput.h"
 #include "editor/WaveInsertUndoAction.h"
@@ -294,6 +295,17 @@ bool WaveCutListDocumentImpl::performAction (juce::UndoableAction* action)
     return undoManager->perform (owned.release());
 }
 
+void WaveCutListDocumentImpl::movePositions (const std::function<void (CuePositionKeys&)>& edit)
+{
+    // Cue points, regions and loops follow the audio, in the edit's own transaction.
+    CuePositionKeys positions (metadata);
+    edit (positions);
+    auto change = positions.getChange();
+
+    if (! change.isEmpty() && performAction (new CuePositionsUndoAction (metadata, std::move (change))))
+        metadataNode.notifyListeners();
+}
+
 void WaveCutListDocumentImpl::finishEdit (WaveCutListChangeKind kind, Range range, bool lengthMayChange)
 {
     WaveCutList::coalesce (cutList);
@@ -455,9 +467,13 @@ void WaveCutListDocumentImpl::cutNow (Range range)
     *clipboard = WaveCutList::copyRange (cutList, range);
 
     const ScopedTransaction transaction (*this, "cut");
+    const auto removed = limitToList (range);
 
-    if (performAction (new WaveRemoveUndoAction (cutList, limitToList (range))))
+    if (performAction (new WaveRemoveUndoAction (cutList, removed)))
+    {
+        movePositions ([removed] (CuePositionKeys& positions) { positions.removeRange (removed); });
         finishEdit (WaveCutListChangeKind::rangeRemoved, range, true);
+    }
 }
 
 void WaveCutListDocumentImpl::copyNow (Range range)
@@ -474,17 +490,25 @@ void WaveCutListDocumentImpl::pasteNow (juce::int64 position)
     const auto pasted = *clipboard;
     const ScopedTransaction transaction (*this, "paste");
 
+    const auto length = WaveCutList::getTotalLength (pasted);
+
     if (performAction (new WaveInsertUndoAction (cutList, pasted, position)))
-        finishEdit (WaveCutListChangeKind::rangeInserted,
-                    { position, position + WaveCutList::getTotalLength (pasted) }, true);
+    {
+        movePositions ([position, length] (CuePositionKeys& positions) { positions.insertRange (position, length); });
+        finishEdit (WaveCutListChangeKind::rangeInserted, { position, position + length }, true);
+    }
 }
 
 void WaveCutListDocumentImpl::deleteNow (Range range)
 {
     const ScopedTransaction transaction (*this, "delete");
+    const auto removed = limitToList (range);
 
-    if (performAction (new WaveRemoveUndoAction (cutList, limitToList (range))))
+    if (performAction (new WaveRemoveUndoAction (cutList, removed)))
+    {
+        movePositions ([removed] (CuePositionKeys& positions) { positions.removeRange (removed); });
         finishEdit (WaveCutListChangeKind::rangeRemoved, range, true);
+    }
 }
 
 void WaveCutListDocumentImpl::pickNow (Range range)
@@ -500,6 +524,12 @@ void WaveCutListDocumentImpl::pickNow (Range range)
     if (kept.getStart() > 0 && ! performAction (new WaveRemoveUndoAction (cutList, { 0, kept.getStart() })))
         return;
 
+    movePositions ([kept, total] (CuePositionKeys& positions)
+    {
+        positions.removeRange ({ kept.getEnd(), total });
+        positions.removeRange ({ 0, kept.getStart() });
+    });
+
     finishEdit (WaveCutListChangeKind::wholeListChanged, range, true);
 }
 
@@ -511,6 +541,7 @@ void WaveCutListDocumentImpl::tcTrimNow (Range range)
     if (! performAction (new WaveRemoveUndoAction (cutList, removed)))
         return;
 
+    movePositions ([removed] (CuePositionKeys& positions) { positions.removeRange (removed); });
     WaveCutList::coalesce (cutList);
     totalLength = WaveCutList::getTotalLength (cutList);
 

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/AppNotificationCenter.h"
 #include "app/ErrorBox.h"
+#include "editor/CuePositionKeys.h"
 #include "editor/MetadataNodeImpl.h"
 #include "editor/WaveCutListDocument.h"
 #include "editor/WaveDocumentJobRunner.h"
@@ -142,6 +143,7 @@ private:
     Range limitToList (Range range) const;
     bool performAction (juce::UndoableAction* action);
     void finishEdit (WaveCutListChangeKind kind, Range range, bool lengthMayChange);
+    void movePositions (const std::function<void (CuePositionKeys&)>& edit);
     bool acceptEdit (bool canDoIt, Body body);
 
     void ensureTempCopyThen (Body body);
