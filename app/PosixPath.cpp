@@ -1,6 +1,7 @@
 #include "app/PosixPath.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 juce::String PosixPath::resolved (const juce::File& file)
 {
@@ -13,4 +14,10 @@ juce::String PosixPath::resolved (const juce::File& file)
     }
 
     return result;
+}
+
+bool PosixPath::isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return file.getFullPathName().isNotEmpty() && ::stat (of (file), &info) == 0 && S_ISREG (info.st_mode);
 }

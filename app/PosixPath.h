@@ -11,6 +11,10 @@ struct PosixPath
     /** The path with every symbolic link, "." and ".." resolved; empty when it does not exist. */
     static juce::String resolved (const juce::File& file);
 
+    /** True when the path leads to a regular file (a symbolic link to one included): no folder, pipe,
+        socket or device. */
+    static bool isRegularFile (const juce::File& file);
+
     /** True when the resolved path is the folder or lies inside it; false when either is empty. */
     static bool isSameOrInside (const juce::String& path, const juce::String& folder)
     {

@@ -1,5 +1,6 @@
 #include "audiofiles/MultiMonoWavAudioFormatReader.h"
 
+#include "audiofiles/RegularFileInputStream.h"
 #include "audiofiles/WavAudioFormat.h"
 
 MultiMonoWavAudioFormatReader::MultiMonoWavAudioFormatReader (const juce::Array<juce::File>& filesToRead)
@@ -10,7 +11,7 @@ MultiMonoWavAudioFormatReader::MultiMonoWavAudioFormatReader (const juce::Array<
 
     for (const auto& file : files)
     {
-        auto stream = std::make_unique<juce::FileInputStream> (file);
+        auto stream = std::make_unique<RegularFileInputStream> (file);
 
         if (! stream->openedOk())
             break;

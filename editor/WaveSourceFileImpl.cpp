@@ -1,6 +1,7 @@
 #include "editor/WaveSourceFileImpl.h"
 
 #include "audiofiles/MultiMonoWavAudioFormatReader.h"
+#include "audiofiles/RegularFileInputStream.h"
 
 namespace
 {
@@ -16,7 +17,7 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& f
     }
 
     if (files.size() == 1)
-        return std::unique_ptr<juce::AudioFormatReader> (formatManager.createReaderFor (files.getReference (0)));
+        return RegularFileInputStream::createReaderFor (formatManager, files.getReference (0));
 
     return {};
 }

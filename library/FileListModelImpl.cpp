@@ -1,9 +1,11 @@
 #include "library/FileListModelImpl.h"
 #include "app/FolderChild.h"
+#include "app/PosixPath.h"
 #include "app/RecycleBin.h"
 #include "app/SafeFileOperations.h"
 #include "app/TextHelpers.h"
 #include "audiofiles/MultiMonoFileName.h"
+#include "audiofiles/RegularFileInputStream.h"
 #include "library/MultiMonoGrouper.h"
 
 #include <algorithm>
@@ -257,7 +259,7 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
         {
             for (const auto& item : juce::RangedDirectoryIterator (folder, true, "*", what,
                                                                    juce::File::FollowSymlinks::noCycles))
-                if (item.getFile().existsAsFile())   // the walk also names links that lead nowhere
+                if (PosixPath::isRegularFile (item.getFile()))   // the walk also names pipes and links that lead nowhere
                     take (item.getFile());
         }
         else
@@ -326,8 +328,8 @@ int FileListModelImpl::findEntry (const juce::File& file) const
 
 bool FileListModelImpl::addFile (const juce::File& file, bool async)
 {
-    // A folder that happens to be named like an audio file, or a target that was never made, is no row.
-    if (! file.existsAsFile() || ! isInScope (file) || findEntry (file) >= 0 || ! isSupported (file))
+    // A folder or a pipe that happens to be named like an audio file, or a target that was never made, is no row.
+    if (! PosixPath::isRegularFile (file) || ! isInScope (file) || findEntry (file) >= 0 || ! isSupported (file))
         return false;
 
     const auto& path = file.getFullPathName();
@@ -374,7 +376,7 @@ FileListModel::FileItem FileListModelImpl::readInfo (const juce::File& file, juc
     info.path = file;
     readAttributes (file, info);
 
-    if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) })
+    if (auto reader = RegularFileInputStream::createReaderFor (formats, file))
     {
         const auto length = reader->sampleRate > 0.0 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
 

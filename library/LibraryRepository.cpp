@@ -1,32 +1,16 @@
 #include "library/LibraryRepository.h"
 #include "app/FileNameOrder.h"
 #include "app/FolderChild.h"
+#include "app/PosixPath.h"
 
-#include <cstdlib>
+#include <deque>
 #include <dirent.h>
+#include <set>
 #include <sys/stat.h>
 #include <vector>
 
 namespace
 {
-juce::String realPathOf (const juce::File& file)
-{
-    juce::String result;
-
-    if (char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
-    {
-        result = juce::CharPointer_UTF8 (resolved);
-        ::free (resolved);
-    }
-
-    return result;
-}
-
-bool isSameOrInside (const juce::String& path, const juce::String& folder)
-{
-    return folder == "/" || path == folder || path.startsWith (folder + "/");
-}
-
 void insertSorted (LibraryRepository::Node& parent, std::unique_ptr<LibraryRepository::Node> child)
 {
     const auto name = child->folder.getFileName();
@@ -90,41 +74,87 @@ std::vector<Subfolder> listSubfolders (const juce::File& folder)
     return result;
 }
 
-/** realPathsOnTheWay: the real paths of the node and of every node above it. */
-void scanChildren (LibraryRepository::Node& node, std::vector<juce::String>& realPathsOnTheWay)
+/** One scan of a tree: every real folder (device and inode) is entered at most once. Real subfolders
+    are entered first, links to folders only after the whole tree of real folders, so a folder appears
+    with its contents under its own place rather than under a link that happened to be listed first. */
+class TreeScan
 {
-    for (const auto& [subfolder, isLink] : listSubfolders (node.folder))
+public:
+    void scan (LibraryRepository::Node& root, const juce::String& realRoot)
     {
-        auto child = std::make_unique<LibraryRepository::Node>();
-        child->folder = subfolder;
+        if (! markEntered (root.folder))
+            return;
 
-        juce::String realPath;
+        std::vector<juce::String> realPathsOnTheWay { realRoot };
+        scanChildren (root, realPathsOnTheWay);
 
-        if (isLink)
+        while (! links.empty())
         {
-            realPath = realPathOf (subfolder);
+            auto link = std::move (links.front());
+            links.pop_front();
 
-            // A link back to a folder on the way down (or above it) would be entered again and again.
-            for (const auto& onTheWay : realPathsOnTheWay)
-                if (realPath.isEmpty() || isSameOrInside (onTheWay, realPath))
-                    realPath.clear();
+            if (markEntered (link.node->folder))
+                scanChildren (*link.node, link.realPathsOnTheWay);
         }
-        else
-        {
-            realPath = realPathsOnTheWay.back() == "/" ? "/" + subfolder.getFileName()
-                                                      : realPathsOnTheWay.back() + "/" + subfolder.getFileName();
-        }
-
-        if (realPath.isNotEmpty())
-        {
-            realPathsOnTheWay.push_back (realPath);
-            scanChildren (*child, realPathsOnTheWay);
-            realPathsOnTheWay.pop_back();
-        }
-
-        insertSorted (node, std::move (child));
     }
-}
+
+private:
+    struct PendingLink
+    {
+        LibraryRepository::Node* node;
+        std::vector<juce::String> realPathsOnTheWay;   // ending with the link's own real path
+    };
+
+    /** False when the folder was entered before in this scan, or cannot be examined. */
+    bool markEntered (const juce::File& folder)
+    {
+        struct stat info {};
+
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+            return false;
+
+        return entered.insert ({ info.st_dev, info.st_ino }).second;
+    }
+
+    /** realPathsOnTheWay: the real paths of the node and of every node above it. */
+    void scanChildren (LibraryRepository::Node& node, std::vector<juce::String>& realPathsOnTheWay)
+    {
+        for (const auto& [subfolder, isLink] : listSubfolders (node.folder))
+        {
+            auto owned = std::make_unique<LibraryRepository::Node>();
+            auto& child = *owned;
+            child.folder = subfolder;
+            insertSorted (node, std::move (owned));
+
+            if (isLink)
+            {
+                auto realPath = PosixPath::resolved (subfolder);
+
+                // A link back to a folder on the way down (or above it) is listed but never entered.
+                for (const auto& onTheWay : realPathsOnTheWay)
+                    if (realPath.isEmpty() || PosixPath::isSameOrInside (onTheWay, realPath))
+                        realPath.clear();
+
+                if (realPath.isNotEmpty())
+                {
+                    auto chain = realPathsOnTheWay;
+                    chain.push_back (realPath);
+                    links.push_back ({ &child, std::move (chain) });
+                }
+            }
+            else if (markEntered (subfolder))
+            {
+                realPathsOnTheWay.push_back (realPathsOnTheWay.back() == "/" ? "/" + subfolder.getFileName()
+                                                                             : realPathsOnTheWay.back() + "/" + subfolder.getFileName());
+                scanChildren (child, realPathsOnTheWay);
+                realPathsOnTheWay.pop_back();
+            }
+        }
+    }
+
+    std::set<std::pair<dev_t, ino_t>> entered;
+    std::deque<PendingLink> links;
+};
 } // namespace
 
 std::unique_ptr<LibraryRepository::Node> LibraryRepository::buildNode (const juce::File& folder)
@@ -134,10 +164,10 @@ std::unique_ptr<LibraryRepository::Node> LibraryRepository::buildNode (const juc
 
     if (folder.isDirectory())
     {
-        std::vector<juce::String> realPathsOnTheWay { realPathOf (folder) };
+        const auto realPath = PosixPath::resolved (folder);
 
-        if (realPathsOnTheWay.back().isNotEmpty())
-            scanChildren (*node, realPathsOnTheWay);
+        if (realPath.isNotEmpty())
+            TreeScan().scan (*node, realPath);
     }
 
     return node;

@@ -1,4 +1,5 @@
 #include "library/ThumbnailLoader.h"
+#include "audiofiles/RegularFileInputStream.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ int ThumbnailLoader::blockFrames (int samplesPerPoint)
 
 bool ThumbnailLoader::open()
 {
-    reader.reset (formats.createReaderFor (file));
+    reader = RegularFileInputStream::createReaderFor (formats, file);
 
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0 || reader->sampleRate <= 0)
     {

@@ -1,4 +1,7 @@
 #include "library/FileListTestSupport.h"
+#include "support/PipeRescuer.h"
+
+#include <sys/stat.h>
 
 using namespace filelist_test;
 
@@ -448,4 +451,47 @@ TEST (FileListModel, DeletingToTheTrashKeepsTheFilesRestorable)
     EXPECT_TRUE (data["Trash/files/gone.wav"].existsAsFile());
     EXPECT_TRUE (data["Trash/info/gone.wav.trashinfo"].loadFileAsString().contains ("gone.wav"));
     EXPECT_TEXTS (fx.rowNames(), juce::StringArray ({ "keep.wav" }));
+}
+
+TEST (FileListModel, PipesNamedLikeRecordingsAreNoRowsAndAreNeverWaitedOn)
+{
+    ModelFixture fx;
+    const auto& dir = fx.files.getFolder();
+    writeWav (dir.getChildFile ("a.wav"));
+    writeWav (dir.getChildFile ("Sub/b.wav"));
+    const auto pipe = dir.getChildFile ("Sub/pipe.wav");
+    const auto topPipe = dir.getChildFile ("top.wav");
+
+    for (const auto& fifo : { pipe, topPipe })
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto swapped = dir.getChildFile ("swapped.wav");
+    writeWav (swapped);
+    testing_support::PipeRescuer rescuer ({ pipe.getFullPathName(), topPipe.getFullPathName(), swapped.getFullPathName() });
+
+    auto& model = fx.makeModel();
+    model.setShowUnsupportedFiles (true);
+    model.setRecurseSubfolders (true);
+    fx.listAndWait (dir);
+    EXPECT_TEXTS (sorted (fx.rowNames()), juce::StringArray ({ "a.wav", "b.wav", "swapped.wav" }));
+
+    model.setRecurseSubfolders (false);
+    ASSERT_TRUE (fx.waitIdle());
+    EXPECT_TEXTS (sorted (fx.rowNames()), juce::StringArray ({ "a.wav", "swapped.wav" }));
+
+    // A notice naming a pipe adds no row; a listed file that became a pipe is read without waiting.
+    model.setRecurseSubfolders (true);
+    ASSERT_TRUE (fx.waitIdle());
+    model.filesCreated ({ pipe });
+    ASSERT_TRUE (swapped.deleteFile());
+    ASSERT_EQ (::mkfifo (swapped.getFullPathName().toRawUTF8(), 0600), 0);
+    model.filesChanged ({ swapped });
+    ASSERT_TRUE (fx.waitIdle());
+    EXPECT_EQ (fx.rowIndex ("pipe.wav"), -1);
+    EXPECT_EQ (FileListModelImpl::readInfo (pipe, fx.context->formatManager).numChannels, 0);
+
+    // A quit right after a listing of the pipes starts.
+    model.refresh();
+    fx.destroyModel();
+    EXPECT_FALSE (rescuer.wasNeeded());
 }

@@ -1,9 +1,12 @@
 #include "app/FileNameOrder.h"
+#include "app/PosixPath.h"
 #include "library/LibraryRepositoryImpl.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <unistd.h>
 
 using testing_support::TempFolder;
@@ -501,4 +504,56 @@ TEST (FileNameOrder, NaturalIgnoringCaseWithAnExactTieBreak)
         const auto result = compareFileNamesNaturally (c.first, c.second);
         EXPECT_EQ ((result > 0) - (result < 0), c.sign) << c.first << " / " << c.second;
     }
+}
+
+TEST_F (LibraryRepositoryTest, FoldersThatAllLinkToEachOtherAreEachEnteredOnce)
+{
+    // Eight folders, each holding a link to every other one: every path through the links is a
+    // different way down, so a scan guarded only by the folders on its way walks them all.
+    const auto makeWeb = [this] (const juce::String& parent)
+    {
+        for (int i = 1; i <= 8; ++i)
+            for (int j = 1; j <= 8; ++j)
+                if (i != j)
+                    ASSERT_EQ (::symlink (("../F" + juce::String (j)).toRawUTF8(),
+                                          dir (parent + "/F" + juce::String (i)).getChildFile ("to" + juce::String (j))
+                                              .getFullPathName().toRawUTF8()), 0);
+    };
+
+    makeWeb ("Rec");
+    makeWeb ("Outside");
+    ASSERT_EQ (::symlink (temp["lib/Outside/F1"].getFullPathName().toRawUTF8(),
+                          temp["lib/Rec/outside"].getFullPathName().toRawUTF8()), 0);
+
+    auto repository = makeRepository();
+    ASSERT_TRUE (repository->addFolder (temp["lib/Rec"], nullptr));
+
+    // Entered: the nodes that have children. Every folder of both webs once, each with its eight links.
+    std::map<juce::String, int> entered;
+    int nodes = 0;
+
+    const std::function<void (const Node&)> walk = [&] (const Node& node)
+    {
+        ++nodes;
+
+        if (! node.children.isEmpty())
+            ++entered[PosixPath::resolved (node.folder)];
+
+        for (auto* child : node.children)
+            walk (*child);
+    };
+    walk (*repository->getFolders()[0]);
+
+    EXPECT_EQ (entered.size(), 1u + 8u + 8u);
+
+    for (const auto& [path, count] : entered)
+        EXPECT_EQ (count, 1) << path;
+
+    // The root, its nine entries, the seven links in each folder of the two webs.
+    EXPECT_EQ (nodes, 1 + 9 + 16 * 7);
+
+    // The web inside the library is listed in its own place, not below a link that came first.
+    for (auto* child : repository->getFolders()[0]->children)
+        if (child->folder.getFileName().startsWith ("F"))
+            EXPECT_EQ (child->children.size(), 7) << child->folder.getFileName();
 }

@@ -1,0 +1,113 @@
+#include "audiofiles/RegularFileInputStream.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+RegularFileInputStream::RegularFileInputStream (const juce::File& file)
+{
+    const auto& path = file.getFullPathName();
+
+    if (path.isEmpty())
+        return;
+
+    fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    struct stat info {};
+
+    if (fd >= 0 && (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode)))
+    {
+        ::close (fd);
+        fd = -1;
+    }
+}
+
+RegularFileInputStream::~RegularFileInputStream()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+std::unique_ptr<RegularFileInputStream> RegularFileInputStream::reopen() const
+{
+    if (fd < 0)
+        return {};
+
+    const int copy = ::fcntl (fd, F_DUPFD_CLOEXEC, 0);
+    return copy >= 0 ? std::unique_ptr<RegularFileInputStream> (new RegularFileInputStream (copy)) : nullptr;
+}
+
+std::unique_ptr<juce::AudioFormatReader> RegularFileInputStream::createReaderFor (juce::AudioFormatManager& formats,
+                                                                                  const juce::File& file)
+{
+    std::unique_ptr<RegularFileInputStream> opened;
+
+    for (auto* format : formats)
+    {
+        if (! format->canHandleFile (file))
+            continue;
+
+        // Opened once, when a format first claims the file; each attempt reads a copy of its own.
+        if (opened == nullptr)
+        {
+            opened = std::make_unique<RegularFileInputStream> (file);
+
+            if (! opened->openedOk())
+                return {};
+        }
+
+        if (auto stream = opened->reopen())
+            if (auto* reader = format->createReaderFor (stream.release(), true))
+                return std::unique_ptr<juce::AudioFormatReader> (reader);
+    }
+
+    return {};
+}
+
+juce::int64 RegularFileInputStream::getTotalLength()
+{
+    struct stat info {};
+    return fd >= 0 && ::fstat (fd, &info) == 0 ? (juce::int64) info.st_size : -1;
+}
+
+bool RegularFileInputStream::isExhausted()
+{
+    return position >= getTotalLength();
+}
+
+int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
+{
+    if (fd < 0 || destBuffer == nullptr || maxBytesToRead <= 0)
+        return 0;
+
+    auto* dest = static_cast<char*> (destBuffer);
+    int total = 0;
+
+    while (total < maxBytesToRead)
+    {
+        const auto numRead = ::pread (fd, dest + total, (size_t) (maxBytesToRead - total), (off_t) position);
+
+        if (numRead < 0 && errno == EINTR)
+            continue;
+
+        if (numRead <= 0)
+            break;
+
+        total += (int) numRead;
+        position += numRead;
+    }
+
+    return total;
+}
+
+juce::int64 RegularFileInputStream::getPosition()
+{
+    return position;
+}
+
+bool RegularFileInputStream::setPosition (juce::int64 newPosition)
+{
+    position = juce::jmax ((juce::int64) 0, newPosition);
+    return fd >= 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+/*  Reads a regular file through a descriptor of its own.
+
+    The path is opened without blocking and refused unless what was opened is a regular file: opening a
+    named pipe for reading waits until a writer comes, so a pipe named like a recording (or put in the
+    place of one after it was listed) would stop the reading thread for ever. Reads use their own
+    position, so copies made by reopen() on one descriptor never disturb each other.
+*/
+class RegularFileInputStream : public juce::InputStream
+{
+public:
+    explicit RegularFileInputStream (const juce::File& file);
+    ~RegularFileInputStream() override;
+
+    /** False when the path could not be opened or is no regular file (a link to one is followed). */
+    bool openedOk() const noexcept { return fd >= 0; }
+
+    /** Another stream on the same open file, from its start; null when this one is not open. */
+    std::unique_ptr<RegularFileInputStream> reopen() const;
+
+    /** A reader for the file, as juce::AudioFormatManager::createReaderFor (const juce::File&) makes one
+        (the formats that claim the file's extension, in their order), but read through this stream. */
+    static std::unique_ptr<juce::AudioFormatReader> createReaderFor (juce::AudioFormatManager& formats,
+                                                                     const juce::File& file);
+
+    juce::int64 getTotalLength() override;
+    bool isExhausted() override;
+    int read (void* destBuffer, int maxBytesToRead) override;
+    juce::int64 getPosition() override;
+    bool setPosition (juce::int64 newPosition) override;
+
+private:
+    explicit RegularFileInputStream (int descriptorToOwn) : fd (descriptorToOwn) {}
+
+    int fd = -1;
+    juce::int64 position = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RegularFileInputStream)
+};
