@@ -10,8 +10,11 @@ WVRApplication::WVRApplication() = default;
 
 WVRApplication::~WVRApplication() = default;
 
-const juce::String WVRApplication::getApplicationName()    { return "OMBRIX Wavorium"; }
-const juce::String WVRApplication::getApplicationVersion() { return "1.0.0.11"; }
+const char* const WVRApplication::productName = "OMBRIX Wavorium";
+const char* const WVRApplication::productVersion = "1.0.0.11";
+
+const juce::String WVRApplication::getApplicationName()    { return productName; }
+const juce::String WVRApplication::getApplicationVersion() { return productVersion; }
 bool WVRApplication::moreThanOneInstanceAllowed()          { return false; }
 void WVRApplication::anotherInstanceStarted (const juce::String&) {}
 

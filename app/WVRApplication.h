@@ -17,6 +17,10 @@ public:
     WVRApplication();
     ~WVRApplication() override;
 
+    /** The name and version the application reports; the About box shows them too. */
+    static const char* const productName;
+    static const char* const productVersion;
+
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
     bool moreThanOneInstanceAllowed() override;

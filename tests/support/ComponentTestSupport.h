@@ -1,0 +1,87 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace testing_support
+{
+/** The first component of type T at or below the root (depth first) that satisfies the condition. */
+template <typename T>
+T* findComponent (juce::Component& root, const std::function<bool (T&)>& condition = {})
+{
+    if (auto* match = dynamic_cast<T*> (&root))
+        if (! condition || condition (*match))
+            return match;
+
+    for (auto* child : root.getChildren())
+        if (auto* found = findComponent<T> (*child, condition))
+            return found;
+
+    return nullptr;
+}
+
+/** The first component of type T on the desktop (in any window) that satisfies the condition. */
+template <typename T>
+T* findOnDesktop (const std::function<bool (T&)>& condition = {})
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i))
+            if (auto* found = findComponent<T> (*window, condition))
+                return found;
+
+    return nullptr;
+}
+
+/** How many top-level windows of type T are on the desktop. */
+template <typename T>
+int countOnDesktop()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    int count = 0;
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        count += dynamic_cast<T*> (desktop.getComponent (i)) != nullptr ? 1 : 0;
+
+    return count;
+}
+
+/** Sends a left press or release at a point of the component (its own coordinates) through its
+    window's peer, as the window system does: global mouse listeners hear it too. */
+inline void sendMouse (juce::Component& component, juce::Point<int> local, bool down)
+{
+    auto* peer = component.getPeer();
+
+    if (peer == nullptr)
+    {
+        ADD_FAILURE() << "the component is on no window";
+        return;
+    }
+
+    const auto inPeer = peer->getComponent().getLocalPoint (&component, local).toFloat();
+    const auto mods = down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys::noModifiers;
+    // Far apart in time, so two clicks are never taken for a double click.
+    static juce::int64 time = juce::Time::currentTimeMillis();
+    time += 1000;
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+}
+
+/** A press and a release at the component's centre through its window's peer. */
+inline void clickThroughPeer (juce::Component& component)
+{
+    const auto centre = component.getLocalBounds().getCentre();
+    sendMouse (component, centre, true);
+    sendMouse (component, centre, false);
+}
+
+/** Sends a key press through the peer of the window that holds the component. */
+inline bool pressKeyThroughPeer (juce::Component& component, const juce::KeyPress& key)
+{
+    auto* peer = component.getPeer();
+    return peer != nullptr && peer->handleKeyPress (key);
+}
+} // namespace testing_support
