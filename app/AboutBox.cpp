@@ -1,6 +1,7 @@
 #include "app/AboutBox.h"
-
 #include "app/WVRApplication.h"
+
+#include <BinaryData.h>
 
 AboutBox::DrawableComponent::DrawableComponent() = default;
 AboutBox::DrawableComponent::~DrawableComponent() = default;
@@ -49,7 +50,7 @@ AboutBox::AboutBox()
     setSize (600, 400);
     setInterceptsMouseClicks (false, false);
 
-    // WAVORIUM_ABOUT_LOGO
+    logo.setDrawable (juce::Drawable::createFromImageData (BinaryData::logo_svg, (size_t) BinaryData::logo_svgSize));
 
     nameLabel.setText (WVRApplication::productName, juce::dontSendNotification);
     versionLabel.setText (makeVersionLine (WVRApplication::productVersion), juce::dontSendNotification);

@@ -1,8 +1,17 @@
 #include "app/AppSetupWindow.h"
 #include "app/AppContext.h"
+#include "app/KeyMapSettingsPane.h"
+#include "app/LibraryRepositorySettingsPane.h"
+#include "app/MiscSettingsPane.h"
+
+namespace
+{
+const char* const stateKey = "AppSetupWindowState";
+const char* const lastTabKey = "AppSetupWindowLastTab";
+} // namespace
 
 AppSetupWindow::AppSetupWindow (const juce::String& title, AppContext* contextToUse,
-                                LibraryRepository*, FileListModel*)
+                                LibraryRepository* libraryRepository, FileListModel* fileListModel)
     : juce::DocumentWindow (title,
                             juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::closeButton, true),
@@ -12,24 +21,61 @@ AppSetupWindow::AppSetupWindow (const juce::String& title, AppContext* contextTo
     setResizable (true, true);
 
     const auto tabColour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-
-    for (auto* name : { "Library", "Keymap", "Device", "Misc." })
-        tabs.addTab (name, tabColour, new juce::Component(), true);
+    tabs.addTab ("Library", tabColour, new LibraryRepositorySettingsPane (libraryRepository), true);
+    tabs.addTab ("Keymap", tabColour, new KeyMapSettingsPane (*context->commandManager.getKeyMappings()), true);
+    tabs.addTab ("Device", tabColour,
+                 new juce::AudioDeviceSelectorComponent (context->deviceManager, 0, 0, 2, 2, false, false, true, false), true);
+    tabs.addTab ("Misc.", tabColour, new MiscSettingsPane (context, fileListModel), true);
 
     tabs.setSize (640, 480);
     setContentNonOwned (&tabs, true);
-    centreWithSize (getWidth(), getHeight());
-    lookAndFeelChanged();
 
-    // Command keys keep working while this window has the focus.
+    const auto state = context->settings.getValue (stateKey);
+
+    if (state.isEmpty() || ! restoreWindowStateFromString (state))
+        centreWithSize (getWidth(), getHeight());
+
+    const int lastTab = context->settings.getIntValue (lastTabKey, -1);
+
+    if (lastTab >= 0)
+        tabs.setCurrentTabIndex (lastTab, false);
+
+    lookAndFeelChanged();
     addKeyListener (context->commandManager.getKeyMappings());
     setVisible (true);
 }
 
 AppSetupWindow::~AppSetupWindow()
 {
+    context->settings.setValue (stateKey, getWindowStateAsString());
+    context->settings.setValue (lastTabKey, tabs.getCurrentTabIndex());
     removeKeyListener (context->commandManager.getKeyMappings());
     clearContentComponent();
+}
+
+void AppSetupWindow::lookAndFeelChanged()
+{
+    juce::DocumentWindow::lookAndFeelChanged();
+
+    // The look and feel's colour: this window's own findColour would give back what was set before.
+    const auto background = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    setColour (juce::ResizableWindow::backgroundColourId, background);
+
+    for (int i = 0; i < tabs.getNumTabs(); ++i)
+    {
+        if (tabs.getTabBackgroundColour (i) != background)
+            tabs.setTabBackgroundColour (i, background);
+
+        // Only the page shown is a child of the tabs; the others would miss the change and show
+        // their old colours when picked again.
+        if (auto* page = tabs.getTabContentComponent (i); page != nullptr && page->getParentComponent() == nullptr)
+            page->sendLookAndFeelChange();
+    }
+}
+
+void AppSetupWindow::closeButtonPressed()
+{
+    delete this;
 }
 
 void AppSetupWindow::selectTab (int index)
@@ -40,19 +86,4 @@ void AppSetupWindow::selectTab (int index)
 int AppSetupWindow::getCurrentTabIndex() const
 {
     return tabs.getCurrentTabIndex();
-}
-
-void AppSetupWindow::lookAndFeelChanged()
-{
-    juce::DocumentWindow::lookAndFeelChanged();
-    const auto background = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    setColour (juce::ResizableWindow::backgroundColourId, background);
-
-    for (int i = 0; i < tabs.getNumTabs(); ++i)
-        tabs.setTabBackgroundColour (i, background);
-}
-
-void AppSetupWindow::closeButtonPressed()
-{
-    delete this;
 }

@@ -1,34 +1,8 @@
 #include "app/LibraryRepositorySettingsPane.h"
-
 #include "app/AppLookAndFeel.h"
-#include "editor/EditorIcon.h"
+#include "app/IconDrawable.h"
 
-namespace
-{
-// Black on an 8.2021 square canvas, held by an almost invisible outline so every icon scales alike.
-#define WAVORIUM_ICON(shape) \
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8.2021\" height=\"8.2021\" viewBox=\"0 0 8.2021 8.2021\">" \
-    "<rect x=\"0.13229\" y=\"0.13229\" width=\"7.9375\" height=\"7.9375\" fill=\"none\" stroke=\"#000000\"" \
-    " stroke-width=\"0.26458\" stroke-opacity=\"0.01\" stroke-linecap=\"round\"/>" shape "</svg>"
-
-const char* const addIcon = WAVORIUM_ICON (
-    "<path d=\"M1.1506 4.2333H7.3637M4.2333 1.1506L4.2571 7.4404\" fill=\"none\" stroke=\"#000000\""
-    " stroke-width=\"1.0583\" stroke-linecap=\"round\"/>");
-
-const char* const removeIcon = WAVORIUM_ICON (
-    "<path d=\"M1.0583 1.0583L7.4083 7.4083M1.0583 7.4083L7.4083 1.0583\" fill=\"none\" stroke=\"#000000\""
-    " stroke-width=\"1.0583\" stroke-linecap=\"round\"/>");
-
-const char* const downIcon = WAVORIUM_ICON (
-    "<path d=\"M4.2333 6.35L1.852 2.1166L6.6145 2.1166Z\" fill=\"#000000\" stroke=\"#000000\""
-    " stroke-width=\"0.52917\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>");
-
-const char* const upIcon = WAVORIUM_ICON (
-    "<path d=\"M4.2333 2.1166L1.852 6.35L6.6145 6.35Z\" fill=\"#000000\" stroke=\"#000000\""
-    " stroke-width=\"0.52917\" stroke-linejoin=\"round\" stroke-linecap=\"round\"/>");
-
-#undef WAVORIUM_ICON
-} // namespace
+#include <BinaryData.h>
 
 const char* const LibraryRepositorySettingsPane::chooserTitle = "Choose new library folders";
 
@@ -110,14 +84,22 @@ void LibraryRepositorySettingsPane::lookAndFeelChanged()
 {
     const auto iconColour = getLookAndFeel().findColour (juce::TextButton::textColourOffId);
 
-    const std::pair<juce::DrawableButton*, const char*> icons[] = {
-        { &addButton, addIcon }, { &removeButton, removeIcon }, { &downButton, downIcon }, { &upButton, upIcon }
+    const struct
+    {
+        juce::DrawableButton& button;
+        const char* svg;
+        int size;
+    } icons[] = {
+        { addButton, BinaryData::library_add_svg, BinaryData::library_add_svgSize },
+        { removeButton, BinaryData::library_remove_svg, BinaryData::library_remove_svgSize },
+        { downButton, BinaryData::library_down_svg, BinaryData::library_down_svgSize },
+        { upButton, BinaryData::library_up_svg, BinaryData::library_up_svgSize },
     };
 
-    for (auto& [button, svg] : icons)
+    for (auto& icon : icons)
     {
-        auto image = EditorIcon::createRecoloured (svg, iconColour);
-        button->setImages (image.get());
+        auto image = createRecolouredIcon (icon.svg, (size_t) icon.size, iconColour);
+        icon.button.setImages (image.get());
     }
 
     listFont = AppLookAndFeel::pointFont (14.0f);
