@@ -20,6 +20,7 @@ MainWindowImpl::MainWindowImpl (const juce::String& title, AppContext* contextTo
             app->systemRequestedQuit();
     };
 
+    lookAndFeelChanged();
     setUsingNativeTitleBar (true);
     setResizable (true, true);
 

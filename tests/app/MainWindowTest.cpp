@@ -1,4 +1,5 @@
 #include "app/AppCommands.h"
+#include "app/MenuHeaderPane.h"
 #include "app/ProcessLauncher.h"
 #include "support/AppRig.h"
 
@@ -129,4 +130,172 @@ TEST (MainWindow, DestroyingTheWindowClosesItsWindowsAndWritesItsKeys)
     EXPECT_TRUE (saved->getValue ("MainWindowState").isNotEmpty());
     EXPECT_EQ (saved->getIntValue ("FolderTreePaneDepth", -1), 200);
     EXPECT_EQ (saved->getIntValue ("AudioPlayerDrawerDepth", -1), 200);
+}
+
+TEST (MainWindow, SavedDepthsAreKeptWithinTheLayoutsLimits)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+
+    struct Case
+    {
+        int savedTree, savedDrawer;
+        int tree, drawer;
+    };
+
+    const Case cases[] = {
+        { 50, 100, 200, 100 },
+        { 400, 300, 400, 300 },
+        { 200, 0, 200, 14 },
+        { 200, 5000, 200, 960 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.savedTree) + " " + juce::String (c.savedDrawer));
+        AppRig rig;
+        rig.context->settings.setValue ("FolderTreePaneDepth", c.savedTree);
+        rig.context->settings.setValue ("AudioPlayerDrawerDepth", c.savedDrawer);
+        auto& pane = rig.openMainWindow().getMainPane();
+
+        EXPECT_EQ (pane.getFolderTreePane().getWidth(), c.tree);
+        EXPECT_EQ (pane.getDrawerDock().getX(), c.tree + 5);
+        EXPECT_EQ (pane.getDrawerDock().getDrawerDepth(), c.drawer);
+        EXPECT_TRUE (pane.getDrawerDock().isOpen());
+        EXPECT_EQ (pane.getFileListPane().getY(), c.drawer);
+    }
+}
+
+TEST (MainWindow, ASecondStartRestoresSizePlaceAndDepths)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    AppRig rig;
+    auto& window = rig.openMainWindow();
+    window.setBounds (100, 80, 1000, 700);
+    window.getMainPane().layout.setItemPosition (1, 300);
+    window.getMainPane().resized();
+    window.getMainPane().getDrawerDock().setDrawerDepth (250);
+    const auto bounds = window.getBounds();
+
+    rig.restart();
+    auto& again = rig.openMainWindow();
+    EXPECT_EQ (again.getBounds(), bounds);
+    EXPECT_EQ (again.getMainPane().getFolderTreePane().getWidth(), 300);
+    EXPECT_EQ (again.getMainPane().getDrawerDock().getDrawerDepth(), 250);
+}
+
+TEST (MainWindow, F5ThroughTheWindowsPeerRefreshesTheLibrary)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    AppRig rig;
+    testing_support::TempFolder root;
+    juce::String error;
+    ASSERT_TRUE (rig.libraryRepository->addFolder (root.getFolder(), &error)) << error;
+    auto& window = rig.openMainWindow();
+
+    ASSERT_TRUE (root["Day 1"].createDirectory());
+    ASSERT_EQ (LibraryRepository::findNode (rig.libraryRepository->getFolders(), root["Day 1"]), nullptr);
+
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::F5Key));
+    EXPECT_NE (LibraryRepository::findNode (rig.libraryRepository->getFolders(), root["Day 1"]), nullptr);
+}
+
+TEST (MainWindow, ShowMenuPopsUpTheFourMenus)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    AppRig rig;
+    rig.openMainWindow();
+
+    ASSERT_TRUE (invoke (rig, AppCommandIDs::showMenu));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a popup menu was showing";
+    testing_support::pumpFor (50);
+}
+
+TEST (MainWindow, ManualStartsTheBrowserWithTheManualsAddress)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    AppRig rig;
+    auto& window = rig.openMainWindow();
+    RecordingLauncher launcher;
+    window.launcher = &launcher;
+
+    ASSERT_TRUE (invoke (rig, AppCommandIDs::manual));
+    EXPECT_EQ (launcher.calls, juce::StringArray ("xdg-open|https://ombrix.example/wavorium/manual"));
+}
+
+TEST (MainWindow, TheAddButtonAloneShowsAndOpensTheLibraryPage)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    AppRig rig;
+    auto& window = rig.openMainWindow();
+
+    MenuHeaderPane* header = nullptr;
+    for (auto* child : window.getMainPane().getFolderTreePane().getChildren())
+        if (auto* h = dynamic_cast<MenuHeaderPane*> (child))
+            header = h;
+
+    ASSERT_NE (header, nullptr);
+    EXPECT_EQ (header->getBounds(), juce::Rectangle<int> (0, 32, 200, 32));
+    EXPECT_FALSE (header->getMenuButton().isShowing());
+    EXPECT_TRUE (header->getAddButton().isShowing());
+    EXPECT_EQ (header->getAddButton().getX(), 2);
+    EXPECT_EQ (header->getAddButton().getTooltip(), "setup library");
+
+    auto& add = header->getAddButton();
+    ASSERT_TRUE (pumpUntil ([&] { return add.isEnabled(); }, 5000));
+    add.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return window.getSetupWindow() != nullptr; }, 5000));
+    EXPECT_EQ (window.getSetupWindow()->getCurrentTabIndex(), 0);
+}
+
+TEST (MainWindow, QuitRequestsWaitForABlockingModalComponentButNotForTheAboutBox)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    AppRig rig;
+    auto& window = rig.openMainWindow();
+
+    ASSERT_TRUE (invoke (rig, AppCommandIDs::exit));
+    window.closeButtonPressed();
+    EXPECT_EQ (rig.quitRequests, 2) << "no modal component: both quit";
+
+    {
+        SCOPED_TRACE ("a blocking modal component (a job's dialog, a question)");
+        juce::Component dialog;
+        dialog.setBounds (10, 10, 100, 100);
+        dialog.addToDesktop (0);
+        dialog.setVisible (true);
+        dialog.enterModalState (false);
+        ASSERT_TRUE (window.isCurrentlyBlockedByAnotherModalComponent());
+
+        EXPECT_TRUE (invoke (rig, AppCommandIDs::exit));
+        window.closeButtonPressed();
+        EXPECT_EQ (rig.quitRequests, 2);
+
+        dialog.exitModalState (0);
+        testing_support::pumpFor (20);
+    }
+    {
+        SCOPED_TRACE ("an Exit queued by a menu that lands after a dialog opened");
+        ASSERT_TRUE (rig.context->commandManager.invokeDirectly (AppCommandIDs::exit, true));
+        juce::Component dialog;
+        dialog.setBounds (10, 10, 100, 100);
+        dialog.addToDesktop (0);
+        dialog.setVisible (true);
+        dialog.enterModalState (false);
+        testing_support::pumpFor (100);
+        EXPECT_EQ (rig.quitRequests, 2);
+        dialog.exitModalState (0);
+        testing_support::pumpFor (20);
+    }
+    {
+        SCOPED_TRACE ("the About box lets the quit through and closes with the window");
+        ASSERT_TRUE (invoke (rig, AppCommandIDs::about));
+        juce::Component::SafePointer<AboutDialog> about (window.getAboutDialog());
+        ASSERT_NE (about, nullptr);
+        ASSERT_TRUE (invoke (rig, AppCommandIDs::exit));
+        EXPECT_EQ (rig.quitRequests, 3);
+        rig.closeMainWindow();
+        EXPECT_EQ (about, nullptr);
+    }
 }

@@ -55,6 +55,25 @@ public:
         XFlush (display);
     }
 
+    /** The window's area on the screen (inside any frame). */
+    juce::Rectangle<int> getScreenArea (Window w)
+    {
+        XWindowAttributes attributes;
+        if (! XGetWindowAttributes (display, w, &attributes))
+            return {};
+
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates (display, w, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        return { x, y, attributes.width, attributes.height };
+    }
+
+    juce::Rectangle<int> getScreenSize()
+    {
+        auto screen = DefaultScreen (display);
+        return { 0, 0, DisplayWidth (display, screen), DisplayHeight (display, screen) };
+    }
+
 private:
     Window search (Window w, const juce::String& name)
     {
@@ -147,13 +166,13 @@ private:
     bool exited = false;
 };
 
-Window waitForWindow (XConnection& x, int timeoutMs)
+Window waitForWindow (XConnection& x, int timeoutMs, const juce::String& name = title)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
-        if (auto w = x.findWindow (title))
+        if (auto w = x.findWindow (name))
             return w;
 
         juce::Thread::sleep (100);
@@ -203,4 +222,116 @@ TEST (Program, StartsShowsItsWindowRefusesASecondInstanceAndQuitsCleanly)
     ASSERT_NE (library, nullptr) << "the library's folders are saved at shutdown";
     EXPECT_TRUE (library->hasTagName ("FolderTreeList"));
     EXPECT_EQ (library->getNumChildElements(), 0);
+}
+
+namespace
+{
+/** Runs xdotool with the arguments; true when it succeeded. */
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::StringArray command ("xdotool");
+    command.addArray (arguments);
+    return testing_support::runProgram (command, 30000).exitCode == 0;
+}
+
+/** Gives the window the keyboard focus (there is no window manager) and presses the keys in turn. */
+bool pressKeys (Window w, const juce::StringArray& keys)
+{
+    if (! xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) w) }))
+        return false;
+
+    for (auto& key : keys)
+    {
+        juce::Thread::sleep (300);
+        if (! xdotool ({ "key", key }))
+            return false;
+    }
+
+    return true;
+}
+
+/** Opens the menu bar's "File" menu with a click. */
+bool clickFileMenu (Window w)
+{
+    return xdotool ({ "mousemove", "--window", juce::String ((juce::int64) w), "15", "10" })
+        && xdotool ({ "click", "1" });
+}
+
+bool waitUntilGone (XConnection& x, const juce::String& name, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        if (x.findWindow (name) == 0)
+            return true;
+
+        juce::Thread::sleep (100);
+    }
+
+    return false;
+}
+} // namespace
+
+TEST (Program, MenusKeysAndTheSavedWindowStateThroughTwoStarts)
+{
+    XConnection x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
+
+    testing_support::TempFolder config;
+    const juce::String setupTitle = juce::String (title) + " - Setup";
+    juce::Rectangle<int> placed;
+
+    {
+        ProgramProcess program (config.getFolder());
+        ASSERT_TRUE (program.started());
+        auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+
+        const auto area = x.getScreenArea (window);
+        const auto screen = x.getScreenSize();
+        EXPECT_NEAR (area.getCentreX(), screen.getCentreX(), 2) << "centred on a first start";
+        EXPECT_NEAR (area.getCentreY(), screen.getCentreY(), 2);
+        EXPECT_EQ (area.getWidth(), 1280);
+
+        // "File", then Down to "Manual...", "About...", "Setup..." and Return.
+        ASSERT_TRUE (clickFileMenu (window));
+        ASSERT_TRUE (pressKeys (window, { "Down", "Down", "Down", "Return" }));
+        EXPECT_NE (waitForWindow (x, 30000, setupTitle), 0u) << "the settings window opened";
+
+        ASSERT_TRUE (xdotool ({ "windowsize", "--sync", juce::String ((juce::int64) window), "1000", "700" }));
+        juce::Thread::sleep (500);
+        placed = x.getScreenArea (window);
+        EXPECT_EQ (placed.getWidth(), 1000);
+        EXPECT_EQ (placed.getHeight(), 700);
+
+        ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
+        EXPECT_EQ (program.waitForExit (60000), 0);
+        EXPECT_TRUE (waitUntilGone (x, title, 5000));
+        EXPECT_TRUE (waitUntilGone (x, setupTitle, 5000));
+    }
+
+    juce::PropertiesFile settings (config["VORN/OMBRIX Wavorium/settings.xml"], AppContext::makeSettingsOptions());
+    auto state = juce::StringArray::fromTokens (settings.getValue ("MainWindowState"), " ", {});
+    ASSERT_GE (state.size(), 4) << settings.getValue ("MainWindowState");
+    EXPECT_EQ (state[state.size() - 2], "1000");
+    EXPECT_EQ (state[state.size() - 1], "700");
+    EXPECT_EQ (settings.getIntValue ("FolderTreePaneDepth", -1), 200);
+    EXPECT_EQ (settings.getIntValue ("AudioPlayerDrawerDepth", -1), 200);
+
+    {
+        ProgramProcess program (config.getFolder());
+        ASSERT_TRUE (program.started());
+        auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        EXPECT_EQ (x.getScreenArea (window), placed) << "the same size at the same place";
+
+        // "File", then Up to its last item, "Exit".
+        ASSERT_TRUE (clickFileMenu (window));
+        ASSERT_TRUE (pressKeys (window, { "Up", "Return" }));
+        EXPECT_EQ (program.waitForExit (60000), 0);
+        EXPECT_TRUE (waitUntilGone (x, title, 5000));
+    }
 }
