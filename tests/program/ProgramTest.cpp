@@ -68,6 +68,29 @@ public:
         return { x, y, attributes.width, attributes.height };
     }
 
+    /** How many windows directly on the root are mapped (menus and dialogs are among them). */
+    int countViewableTopLevelWindows()
+    {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        int viewable = 0;
+
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count))
+        {
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    ++viewable;
+            }
+
+            if (children != nullptr)
+                XFree (children);
+        }
+
+        return viewable;
+    }
+
     juce::Rectangle<int> getScreenSize()
     {
         auto screen = DefaultScreen (display);
@@ -250,26 +273,53 @@ bool pressKeys (Window w, const juce::StringArray& keys)
     return true;
 }
 
-/** Opens the menu bar's "File" menu with a click. */
-bool clickFileMenu (Window w)
-{
-    return xdotool ({ "mousemove", "--window", juce::String ((juce::int64) w), "15", "10" })
-        && xdotool ({ "click", "1" });
-}
-
-bool waitUntilGone (XConnection& x, const juce::String& name, int timeoutMs)
+/** Polls the condition every 100 ms until it holds or the time is up. */
+bool waitFor (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
-        if (x.findWindow (name) == 0)
+        if (condition())
             return true;
 
         juce::Thread::sleep (100);
     }
 
-    return false;
+    return condition();
+}
+
+/** Opens the menu bar's "File" menu with a click and waits until its popup is shown. */
+bool clickFileMenu (XConnection& x, Window w)
+{
+    const int before = x.countViewableTopLevelWindows();
+    return xdotool ({ "mousemove", "--window", juce::String ((juce::int64) w), "15", "10" })
+        && xdotool ({ "click", "1" })
+        && waitFor ([&] { return x.countViewableTopLevelWindows() > before; }, 20000);
+}
+
+/** The window's area once it has stayed the same for half a second (the program may still be placing it). */
+juce::Rectangle<int> settledArea (XConnection& x, Window w)
+{
+    auto area = x.getScreenArea (w);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        juce::Thread::sleep (500);
+        const auto next = x.getScreenArea (w);
+
+        if (next == area)
+            break;
+
+        area = next;
+    }
+
+    return area;
+}
+
+bool waitUntilGone (XConnection& x, const juce::String& name, int timeoutMs)
+{
+    return waitFor ([&] { return x.findWindow (name) == 0; }, timeoutMs);
 }
 } // namespace
 
@@ -290,20 +340,19 @@ TEST (Program, MenusKeysAndTheSavedWindowStateThroughTwoStarts)
         auto window = waitForWindow (x, 60000);
         ASSERT_NE (window, 0u);
 
-        const auto area = x.getScreenArea (window);
+        const auto area = settledArea (x, window);
         const auto screen = x.getScreenSize();
-        EXPECT_NEAR (area.getCentreX(), screen.getCentreX(), 2) << "centred on a first start";
-        EXPECT_NEAR (area.getCentreY(), screen.getCentreY(), 2);
+        EXPECT_NEAR (area.getCentreX(), screen.getCentreX(), 2) << "centred on a first start: " << area.toString();
+        EXPECT_NEAR (area.getCentreY(), screen.getCentreY(), 2) << area.toString();
         EXPECT_EQ (area.getWidth(), 1280);
 
         // "File", then Down to "Manual...", "About...", "Setup..." and Return.
-        ASSERT_TRUE (clickFileMenu (window));
+        ASSERT_TRUE (clickFileMenu (x, window));
         ASSERT_TRUE (pressKeys (window, { "Down", "Down", "Down", "Return" }));
         EXPECT_NE (waitForWindow (x, 30000, setupTitle), 0u) << "the settings window opened";
 
         ASSERT_TRUE (xdotool ({ "windowsize", "--sync", juce::String ((juce::int64) window), "1000", "700" }));
-        juce::Thread::sleep (500);
-        placed = x.getScreenArea (window);
+        placed = settledArea (x, window);
         EXPECT_EQ (placed.getWidth(), 1000);
         EXPECT_EQ (placed.getHeight(), 700);
 
@@ -326,10 +375,10 @@ TEST (Program, MenusKeysAndTheSavedWindowStateThroughTwoStarts)
         ASSERT_TRUE (program.started());
         auto window = waitForWindow (x, 60000);
         ASSERT_NE (window, 0u);
-        EXPECT_EQ (x.getScreenArea (window), placed) << "the same size at the same place";
+        EXPECT_EQ (settledArea (x, window), placed) << "the same size at the same place";
 
         // "File", then Up to its last item, "Exit".
-        ASSERT_TRUE (clickFileMenu (window));
+        ASSERT_TRUE (clickFileMenu (x, window));
         ASSERT_TRUE (pressKeys (window, { "Up", "Return" }));
         EXPECT_EQ (program.waitForExit (60000), 0);
         EXPECT_TRUE (waitUntilGone (x, title, 5000));
