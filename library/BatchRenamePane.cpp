@@ -1,13 +1,9 @@
 #include "library/BatchRenamePane.h"
+#include "app/AppCommands.h"
 #include "app/TextHelpers.h"
 #include "library/FileListBar.h"
 
 #include <unordered_set>
-
-namespace
-{
-constexpr juce::CommandID showRenameBarCommand = 18;
-}
 
 BatchRenamePane::BatchRenamePane (AppContext* context, FileListModel* fileListModel)
     : ctx (context), model (fileListModel)
@@ -49,7 +45,7 @@ BatchRenamePane::BatchRenamePane (AppContext* context, FileListModel* fileListMo
             model->undoRename();
     };
 
-    closeButton.setCommandToTrigger (&ctx->commandManager, showRenameBarCommand, false);
+    closeButton.setCommandToTrigger (&ctx->commandManager, AppCommandIDs::showRenameBar, false);
     closeButton.setTooltip ("hide rename bar");
 
     updateEnablement();

@@ -1,5 +1,6 @@
 #include "library/FileListBar.h"
 #include "app/AppLookAndFeel.h"
+#include "app/IconDrawable.h"
 
 void FileListBar::paintBackground (juce::Graphics& g, const juce::Component& bar)
 {
@@ -22,13 +23,7 @@ std::unique_ptr<juce::Drawable> FileListBar::makeCloseIcon (juce::LookAndFeel& l
         R"(<path d="M 1.3229,1.3229 6.6146,6.6146 M 1.3229,6.6146 6.6146,1.3229" fill="none" stroke="#000000")"
         R"( stroke-width="0.79375" stroke-linecap="round" stroke-linejoin="round"/></svg>)";
 
-    auto icon = juce::Drawable::createFromImageData (svg, std::strlen (svg));
-    const auto colour = lookAndFeel.findColour (juce::DrawableButton::textColourOnId);
-
-    if (icon != nullptr && colour != juce::Colour (0xff000000))
-        icon->replaceColour (juce::Colours::black, colour);
-
-    return icon;
+    return createRecolouredIcon (svg, std::strlen (svg), lookAndFeel.findColour (juce::DrawableButton::textColourOnId));
 }
 
 juce::Font FileListBar::pointFont (float factor)

@@ -1,18 +1,186 @@
 #include "library/FileListPaneImpl.h"
 #include "app/AppCommands.h"
+#include "app/AppContext.h"
+#include "app/TextHelpers.h"
+#include "library/FileListBar.h"
+#include "library/FileListModel.h"
+#include "library/ThumbnailComponent.h"
 
-FileListPaneImpl::FileListPaneImpl (AppContext* context, FileListModel* fileListModel)
-    : ctx (context), model (fileListModel)
+namespace
 {
-    setOpaque (true);
+struct Column
+{
+    int id;
+    const char* title;
+    int flags;
+    const char* sampleText;   // the automatic width measures it; null for a fixed width
+    int fixedWidth;
+    bool alignRight;
+};
+
+enum : int
+{
+    sortableFlags = 31,   // visible, resizable, draggable, on the column menu, sortable
+    sortedFlags = 63,     // those, sorted forwards
+    waveformFlags = 15    // not sortable
+};
+
+const Column columns[] {
+    { 1, "Name", sortedFlags, nullptr, 200, false },
+    { 2, "Waveform", waveformFlags, nullptr, 160, false },
+    { 3, "Duration", sortableFlags, "00:00:00.000", 0, true },
+    { 4, "Sample Rate", sortableFlags, "00.0 kHz", 0, true },
+    { 5, "Sample Type", sortableFlags, "Float00", 0, true },
+    { 6, "Channels", sortableFlags, "00", 0, true },
+    { 7, "Comment", sortableFlags, nullptr, 200, false },
+    { 8, "Date Created", sortableFlags, "0000-00-00 00:00:00", 0, false },
+    { 9, "Date Modified", sortableFlags, "0000-00-00 00:00:00", 0, false },
+    { 10, "Size", sortableFlags, "0.00 MB", 0, true },
+};
+
+const Column* findColumn (int id)
+{
+    for (auto& c : columns)
+        if (c.id == id)
+            return &c;
+
+    return nullptr;
 }
 
-FileListPaneImpl::~FileListPaneImpl() = default;
+constexpr int waveformColumn = 2;
+const juce::Colour setNameTint (0xff008000);
+const char* const showFilterBarKey = "FileListShowFilterBar";
+const char* const showRenameBarKey = "FileListShowRenameBar";
+const char* const columnStateKey = "FileListColumnState";
 
+juce::String formatDate (juce::int64 millis)
+{
+    return juce::Time (millis).formatted ("%Y-%m-%d %H:%M:%S");
+}
+} // namespace
+
+//==============================================================================
+FileListPaneImpl::FileListPaneImpl (AppContext* context, FileListModel* fileListModel)
+    : ctx (context), model (fileListModel),
+      listFont (FileListBar::pointFont (1.0f)),   // the automatic widths measure with it before the look and feel runs
+      filterBar (context, fileListModel),
+      renameBar (context, fileListModel)
+{
+    jassert (ctx != nullptr && model != nullptr);
+
+    juce::Desktop::getInstance().addGlobalMouseListener (&marginClickHook);
+    setOpaque (true);
+
+    addChildComponent (filterBar);
+    filterBar.setVisible (ctx->settings.getBoolValue (showFilterBarKey, true));
+    addChildComponent (renameBar);
+    renameBar.setVisible (ctx->settings.getBoolValue (showRenameBarKey, true));
+    addAndMakeVisible (table);
+
+    auto& header = table.getHeader();
+
+    for (auto& c : columns)
+        header.addColumn (c.title, c.id, 64, 30, -1, c.flags);
+
+    table.setMultipleSelectionEnabled (true);
+
+    const auto order = model->getSortOrder();
+    header.setSortColumnId (order.columnId, order.forwards);
+
+    table.setModel (this);
+
+    const auto columnState = ctx->settings.getValue (columnStateKey);
+
+    if (columnState.isNotEmpty())
+        header.restoreFromString (columnState);
+    else
+        table.autoSizeAllColumns();
+
+    addChildComponent (emptyHint);
+    emptyHint.setInterceptsMouseClicks (false, false);
+    emptyHint.setJustificationType (juce::Justification::centred);
+    emptyHint.setText ("Please add target folder first in the Library page in the Setup Window.", juce::dontSendNotification);
+
+    lookAndFeelChanged();
+
+    model->addChangeListener (this);
+    ctx->clipboard.addChangeListener (this);
+    updateCutPaths();
+}
+
+FileListPaneImpl::~FileListPaneImpl()
+{
+    ctx->clipboard.removeChangeListener (this);
+    model->removeChangeListener (this);
+    ctx->settings.setValue (columnStateKey, table.getHeader().toString());
+    table.setModel (nullptr);
+}
+
+//==============================================================================
+juce::Array<juce::File> FileListPaneImpl::getRowFiles (const FileListRow& row)
+{
+    juce::Array<juce::File> files;
+
+    for (auto* item : row.files)
+        files.add (item->path);
+
+    return files;
+}
+
+bool FileListPaneImpl::isReadableAudio (const FileListRow& row)
+{
+    return row.first().sampleRate > 0 && row.first().numChannels > 0;
+}
+
+juce::String FileListPaneImpl::getCellText (const FileListRow& row, int columnId)
+{
+    const auto& first = row.first();
+    const auto audio = isReadableAudio (row);
+
+    switch (columnId)
+    {
+        case 1:  return row.name;
+        case 3:  return audio ? formatTime (first.lengthSeconds, true) : juce::String();
+        case 4:  return audio ? juce::String::formatted ("%g", first.sampleRate / 1000.0) + " kHz" : juce::String();
+        case 5:  return audio ? (first.usesFloatingPointData ? "Float" : "Int") + juce::String (first.bitsPerSample) : juce::String();
+        case 6:  return audio ? juce::String (row.totalChannels) : juce::String();
+        case 7:  return audio ? first.comment : juce::String();
+        case 8:  return formatDate (first.created);
+        case 9:  return formatDate (first.modified);
+        case 10: return formatFileSize (row.totalSize);
+        default: return {};
+    }
+}
+
+//==============================================================================
 bool FileListPaneImpl::updateCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
 {
+    switch (id)
+    {
+        case AppCommandIDs::playback:
+        {
+            const auto* row = table.getNumSelectedRows() == 1 ? model->getItem (table.getSelectedRow (0)) : nullptr;
+            info.setActive (row != nullptr && isReadableAudio (*row));
+            info.setTicked (false);
+            return true;
+        }
+
+        case AppCommandIDs::showFilterBar:
+            info.setActive (true);
+            info.setTicked (filterBar.isVisible());
+            return true;
+
+        case AppCommandIDs::showRenameBar:
+            info.setActive (true);
+            info.setTicked (renameBar.isVisible());
+            return true;
+
+        default:
+            break;
+    }
+
     const bool answers = (id >= AppCommandIDs::cut && id <= AppCommandIDs::rename)
-                      || (id >= AppCommandIDs::copyPath && id <= AppCommandIDs::showRenameBar);
+                      || id == AppCommandIDs::copyPath || id == AppCommandIDs::reveal;
 
     if (! answers)
         return false;
@@ -21,12 +189,328 @@ bool FileListPaneImpl::updateCommandInfo (juce::CommandID id, juce::ApplicationC
     return true;
 }
 
-bool FileListPaneImpl::perform (const juce::ApplicationCommandTarget::InvocationInfo&)
+bool FileListPaneImpl::perform (const juce::ApplicationCommandTarget::InvocationInfo& info)
 {
-    return false;
+    switch (info.commandID)
+    {
+        case AppCommandIDs::playback:
+            if (table.getNumSelectedRows() > 0)
+                chooseFiles (table.getSelectedRow (0), true);
+
+            return true;
+
+        case AppCommandIDs::showFilterBar:
+            toggleBar (filterBar, showFilterBarKey);
+            return true;
+
+        case AppCommandIDs::showRenameBar:
+            toggleBar (renameBar, showRenameBarKey);
+            return true;
+
+        default:
+            return false;
+    }
+}
+
+void FileListPaneImpl::toggleBar (juce::Component& bar, const juce::String& key)
+{
+    bar.setVisible (! bar.isVisible());
+    ctx->settings.setValue (key, bar.isVisible());
+    resized();
+    ctx->commandManager.commandStatusChanged();
+}
+
+void FileListPaneImpl::showPopupMenu()
+{
+    if (onPopupMenu != nullptr)
+        return onPopupMenu();
+
+    auto* commands = &ctx->commandManager;
+    juce::PopupMenu menu;
+    menu.addCommandItem (commands, AppCommandIDs::refresh);
+    menu.addSeparator();
+
+    for (auto id : { AppCommandIDs::cut, AppCommandIDs::copy, AppCommandIDs::paste, AppCommandIDs::del, AppCommandIDs::rename })
+        menu.addCommandItem (commands, id);
+
+    menu.addSeparator();
+    menu.addCommandItem (commands, AppCommandIDs::copyPath);
+    menu.addCommandItem (commands, AppCommandIDs::reveal);
+    menu.addSeparator();
+    menu.addCommandItem (commands, AppCommandIDs::playback);
+    menu.addSeparator();
+    menu.addCommandItem (commands, AppCommandIDs::showFilterBar);
+    menu.addCommandItem (commands, AppCommandIDs::showRenameBar);
+    menu.showMenuAsync (juce::PopupMenu::Options());
+}
+
+void FileListPaneImpl::chooseFiles (int rowNumber, bool play)
+{
+    if (onFilesChosen == nullptr)
+        return;
+
+    if (auto* row = model->getItem (rowNumber))
+        if (isReadableAudio (*row))
+            onFilesChosen (getRowFiles (*row), play);
+}
+
+//==============================================================================
+void FileListPaneImpl::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        showPopupMenu();
+}
+
+void FileListPaneImpl::lookAndFeelChanged()
+{
+    listFont = FileListBar::pointFont (1.0f);
+    emptyHint.setColour (juce::Label::textColourId, findColour (juce::Label::textColourId).withAlpha ((juce::uint8) 128));
+    repaint();
 }
 
 void FileListPaneImpl::paint (juce::Graphics& g)
 {
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void FileListPaneImpl::resized()
+{
+    auto area = getLocalBounds();
+
+    if (filterBar.isVisible())
+        filterBar.setBounds (area.removeFromTop (juce::jmin (area.getHeight(), 32)));
+
+    if (renameBar.isVisible())
+        renameBar.setBounds (area.removeFromTop (juce::jmin (area.getHeight(), 88)));
+
+    area.setHeight (juce::jmax (0, area.getHeight() - 8));
+    table.setBounds (area);
+    emptyHint.setBounds (area);
+}
+
+void FileListPaneImpl::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == model)
+    {
+        table.updateContent();
+        table.repaint();
+        emptyHint.setVisible (model->getFolder().getFullPathName().isEmpty());
+    }
+    else if (source == &ctx->clipboard)
+    {
+        updateCutPaths();
+        table.repaint();
+    }
+}
+
+void FileListPaneImpl::updateCutPaths()
+{
+    cutPaths.clear();
+    const auto marker = ctx->clipboard.getCutMarker();
+    const auto list = ctx->clipboard.getFileList();
+
+    if (marker != nullptr && marker->moveOnPaste && list != nullptr)
+        for (auto& path : list->paths)
+            cutPaths.insert (path);
+}
+
+bool FileListPaneImpl::isCut (const FileListRow& row) const
+{
+    return ! cutPaths.empty() && cutPaths.count (row.first().path.getFullPathName()) > 0;
+}
+
+//==============================================================================
+int FileListPaneImpl::getNumRows()
+{
+    return model->getNumItems();
+}
+
+void FileListPaneImpl::paintRowBackground (juce::Graphics& g, int, int width, int height, bool rowIsSelected)
+{
+    g.fillAll (findColour (rowIsSelected ? juce::PopupMenu::highlightedBackgroundColourId : juce::ListBox::backgroundColourId));
+
+    if (width > 0)
+    {
+        g.setColour (findColour (juce::ListBox::outlineColourId).withAlpha ((juce::uint8) 51));
+        g.fillRect (0, height - 1, width, 1);
+    }
+}
+
+void FileListPaneImpl::paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool rowIsSelected)
+{
+    const auto* row = model->getItem (rowNumber);
+    const auto* column = findColumn (columnId);
+
+    if (row == nullptr || column == nullptr || columnId == waveformColumn)
+        return;
+
+    auto colour = findColour (rowIsSelected ? juce::PopupMenu::highlightedTextColourId : juce::ListBox::textColourId);
+
+    if (columnId == 1 && row->files.size() >= 2)
+        colour = colour.interpolatedWith (setNameTint, 0.5f);
+
+    if (isCut (*row))
+        colour = colour.withAlpha ((juce::uint8) 128);
+
+    g.setColour (colour);
+    g.setFont (listFont);
+    g.drawText (getCellText (*row, columnId), juce::Rectangle<float> (2.0f, 1.0f, (float) width - 4.0f, (float) height - 2.0f),
+                column->alignRight ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+}
+
+juce::Component* FileListPaneImpl::refreshComponentForCell (int rowNumber, int columnId, bool,
+                                                            juce::Component* existing)
+{
+    const auto* row = columnId == waveformColumn ? model->getItem (rowNumber) : nullptr;
+
+    if (row == nullptr || ! isReadableAudio (*row))
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    auto* cell = dynamic_cast<ThumbnailComponent*> (existing);
+
+    if (cell == nullptr)
+    {
+        delete existing;
+        cell = new ThumbnailComponent (ctx);
+    }
+
+    juce::Array<ThumbnailComponent::Source> sources;
+
+    for (auto* item : row->files)
+        sources.add ({ item->path.getFullPathName(), item->modified, (juce::int64) std::llround (item->lengthSeconds * item->sampleRate) });
+
+    cell->setFiles (sources);
+    return cell;
+}
+
+void FileListPaneImpl::cellClicked (int, int, const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        showPopupMenu();
+}
+
+void FileListPaneImpl::cellDoubleClicked (int rowNumber, int, const juce::MouseEvent&)
+{
+    chooseFiles (rowNumber, true);
+}
+
+void FileListPaneImpl::backgroundClicked (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        showPopupMenu();
+}
+
+void FileListPaneImpl::sortOrderChanged (int newSortColumnId, bool isForwards)
+{
+    model->setSortOrder ({ newSortColumnId, isForwards });
+}
+
+int FileListPaneImpl::getColumnAutoSizeWidth (int columnId)
+{
+    const auto* column = findColumn (columnId);
+
+    if (column == nullptr)
+        return 32;
+
+    if (column->sampleText == nullptr)
+        return column->fixedWidth;
+
+    return (int) std::ceil (listFont.getStringWidthFloat (column->sampleText)) + 16;
+}
+
+juce::String FileListPaneImpl::getCellTooltip (int rowNumber, int columnId)
+{
+    const auto* row = columnId == 1 ? model->getItem (rowNumber) : nullptr;
+
+    if (row == nullptr)
+        return {};
+
+    const auto folder = model->getFolder();
+    juce::StringArray lines;
+
+    for (auto* item : row->files)
+    {
+        auto path = item->path.getRelativePathFrom (folder);
+        lines.add (path.containsChar ('/') ? path : "./" + path);
+    }
+
+    return lines.joinIntoString ("\n");
+}
+
+void FileListPaneImpl::selectedRowsChanged (int)
+{
+    renameBar.setSelectedRows (table.getSelectedRows());
+
+    if (table.getNumSelectedRows() == 1)
+        chooseFiles (table.getSelectedRow (0), false);
+
+    ctx->commandManager.commandStatusChanged();
+}
+
+void FileListPaneImpl::returnKeyPressed (int)
+{
+    if (table.getNumSelectedRows() == 1)
+        chooseFiles (table.getSelectedRow (0), true);
+}
+
+//==============================================================================
+bool FileListPaneImpl::FLPTableListBox::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()
+        || key.isKeyCode (juce::KeyPress::deleteKey) || key.isKeyCode (juce::KeyPress::backspaceKey))
+        return false;
+
+    return juce::TableListBox::keyPressed (key);
+}
+
+//==============================================================================
+FileListPaneImpl::TableMarginClickHook::TableMarginClickHook (FLPTableListBox* t) : table (t)
+{
+}
+
+FileListPaneImpl::TableMarginClickHook::~TableMarginClickHook()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+}
+
+void FileListPaneImpl::TableMarginClickHook::mouseUp (const juce::MouseEvent& e)
+{
+    // Every window's mouse-ups arrive here: only those inside the table count. The table itself
+    // already tells its model about clicks on its own background.
+    auto* source = e.eventComponent;
+
+    if (source == nullptr || source == table || ! table->isParentOf (source))
+        return;
+
+    const auto screenPosition = e.getScreenPosition();
+
+    if (! table->getScreenBounds().contains (screenPosition))
+        return;
+
+    auto& header = table->getHeader();
+    const auto inHeader = header.getLocalPoint (nullptr, screenPosition);
+
+    if (header.contains (inHeader))
+        return;
+
+    if (inHeader.x >= 0)
+    {
+        int right = 0;
+
+        for (int i = 0, n = header.getNumColumns (true); i < n; ++i)
+        {
+            right += header.getColumnWidth (header.getColumnIdOfIndex (i, true));
+
+            if (inHeader.x < right)
+                return;
+        }
+    }
+
+    if (auto* tableModel = table->getModel())
+        tableModel->backgroundClicked (e.getEventRelativeTo (table));
 }

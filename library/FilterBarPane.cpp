@@ -1,9 +1,9 @@
 #include "library/FilterBarPane.h"
+#include "app/AppCommands.h"
 #include "library/FileListBar.h"
 
 namespace
 {
-constexpr juce::CommandID showFilterBarCommand = 17;
 constexpr int applyDelayMs = 500;
 }
 
@@ -79,7 +79,7 @@ FilterBarPane::FilterBarPane (AppContext* context, FileListModel* fileListModel)
     fillHistoryBox();
     searchEditor.setText (model->getFilterText(), juce::dontSendNotification);
 
-    closeButton.setCommandToTrigger (&ctx->commandManager, showFilterBarCommand, false);
+    closeButton.setCommandToTrigger (&ctx->commandManager, AppCommandIDs::showFilterBar, false);
     closeButton.setTooltip ("hide filter bar");
 
     lookAndFeelChanged();
