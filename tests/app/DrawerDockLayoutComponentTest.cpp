@@ -1,4 +1,5 @@
 #include "app/DrawerDockLayoutComponent.h"
+#include "app/HorizontalSplitLayoutComponent.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -197,4 +198,66 @@ TEST (DrawerDockLayout, TheButtonSitsAtTheTopOrTheRightEndOfTheBar)
     EXPECT_EQ (top.dock.splitBar.openButton.getBounds(), R (382, 0, 14, 14));
     Dock left (0);
     EXPECT_EQ (left.dock.splitBar.openButton.getBounds(), R (0, 4, 14, 14));
+}
+
+TEST (DrawerDockLayout, BarsDrawTheirEdgeLinesInShadesOfTheirColour)
+{
+    // 0xff506070 with each channel moved by 1/1.1 towards white and towards black, truncated.
+    const juce::Colour c (0xff506070), light (0xff5f6e7d), dark (0xff485765);
+
+    juce::LookAndFeel_V4 lf;
+    lf.setColour (juce::ResizableWindow::backgroundColourId, c);
+    lf.setColour (juce::ListBox::backgroundColourId, c);
+
+    auto render = [] (juce::Component& component)
+    {
+        juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+        juce::Graphics g (image);
+        component.paintEntireComponent (g, false);
+        return image;
+    };
+
+    const struct { int side; int lines[3]; juce::Colour colours[3]; } cases[] = {
+        { 0, { 0, 1, -1 },  { dark, light, dark } },
+        { 1, { 0, -2, -1 }, { light, dark, light } },
+        { 2, { 0, 1, -1 },  { dark, light, dark } },
+        { 3, { 0, -2, -1 }, { light, dark, light } },
+    };
+
+    for (auto& k : cases)
+    {
+        SCOPED_TRACE (k.side);
+        Dock d (k.side);
+        d.dock.setLookAndFeel (&lf);
+        auto& bar = d.dock.splitBar;
+        const bool vertical = k.side < 2;
+        const auto image = render (bar);
+        const int thickness = vertical ? bar.getWidth() : bar.getHeight();
+        const int along = vertical ? bar.getHeight() - 2 : 2;   // clear of the button and the grip
+
+        for (int i = 0; i < 3; ++i)
+        {
+            const int at = k.lines[i] >= 0 ? k.lines[i] : thickness + k.lines[i];
+            const auto pixel = vertical ? image.getPixelAt (at, along) : image.getPixelAt (along, at);
+            EXPECT_EQ (pixel.getARGB(), k.colours[i].getARGB()) << "line at " << at;
+        }
+
+        d.dock.setLookAndFeel (nullptr);
+    }
+
+    // The split's 5-pixel bar: dark, light, the colour, dark, light.
+    HorizontalSplitLayoutComponent split;
+    split.setLookAndFeel (&lf);
+    split.setSize (300, 100);
+    split.layout.setItemLayout (0, 100, -1.0, 100);
+    split.layout.setItemLayout (2, 10, -1.0, 195);
+    split.resized();
+    ASSERT_EQ (split.splitBar.getBounds(), R (100, 0, 5, 100));
+    const auto image = render (split.splitBar);
+    const juce::Colour expected[] = { dark, light, c, dark, light };
+
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ (image.getPixelAt (x, 50).getARGB(), expected[x].getARGB()) << x;
+
+    split.setLookAndFeel (nullptr);
 }
