@@ -37,12 +37,13 @@ protected:
         rig.document->setErrorBox ([this] (const juce::String& message) { errors.add (message); });
     }
 
-    WaveCutListPlayerPaneImpl& openPane()
+    /** The pane, in a window when a display exists unless inWindow is false. */
+    WaveCutListPlayerPaneImpl& openPane (bool inWindow = true)
     {
         pane = std::make_unique<WaveCutListPlayerPaneImpl> (rig.context.get(), rig.document.get(), rig.player.get());
         pane->setBounds (0, 0, 1100, 300);
 
-        if (testing_support::hasDisplay())
+        if (inWindow && testing_support::hasDisplay())
         {
             window = std::make_unique<juce::DocumentWindow> ("pane", juce::Colours::black, 0, true);
             holder.setSize (1100, 340);
@@ -499,26 +500,45 @@ TEST_F (PlayerPaneTest, TypingIntoTheCursorReadOutSurvivesThePlaybackTimer)
 
     rig.player->setPlaying (true);
     ASSERT_TRUE (pumpUntil ([&] { return pane->isFollowingPlayback(); }));
-
     auto& readout = pane->getCursorReadout();
-    readout.showEditor();
-    auto* editor = readout.getCurrentTextEditor();
-    ASSERT_NE (editor, nullptr);
-    editor->setText ("00:00:07.");
 
-    const auto before = pane->getView().getCursorPosition();
+    // Another program's window on the shared test display may take the focus, which closes the
+    // editor as it should; only a close while this window keeps the focus counts.
+    bool survived = false, lostFocus = false;
 
-    for (int tick = 0; tick < 6; ++tick)   // five ticks of the read-out timer while the device plays
+    for (int attempt = 0; attempt < 5 && ! survived; ++attempt)
     {
-        for (int i = 0; i < 10; ++i)
-            rig.device->process();
+        window->toFront (true);
+        pumpUntil ([&] { return window->isActiveWindow(); }, 2000);
+        readout.showEditor();
+        auto* editor = readout.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->setText ("00:00:07.");
+        const auto before = pane->getView().getCursorPosition();
+        lostFocus = false;
 
-        pumpFor (100);
+        for (int tick = 0; tick < 6 && readout.isBeingEdited(); ++tick)   // five ticks of the read-out timer
+        {
+            for (int i = 0; i < 10; ++i)
+                rig.device->process();
+
+            pumpFor (100);
+            lostFocus = lostFocus || ! window->isActiveWindow();
+        }
+
+        if (readout.isBeingEdited())
+        {
+            survived = true;
+            EXPECT_EQ (readout.getCurrentTextEditor()->getText(), "00:00:07.");
+            EXPECT_GT (pane->getView().getCursorPosition(), before) << "the view's cursor still follows";
+        }
+        else if (! lostFocus)
+        {
+            break;
+        }
     }
 
-    ASSERT_TRUE (readout.isBeingEdited());
-    EXPECT_EQ (readout.getCurrentTextEditor()->getText(), "00:00:07.");
-    EXPECT_GT (pane->getView().getCursorPosition(), before) << "the view's cursor still follows";
+    ASSERT_TRUE (survived) << "the timer closed the editor";
 
     readout.getCurrentTextEditor()->setText ("00:00:07.250");
     readout.hideEditor (false);
