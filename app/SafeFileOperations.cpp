@@ -214,8 +214,83 @@ bool copyFolder (const juce::File& source, const juce::File& target, bool flushT
     return true;
 }
 
+/** What a copy leaves out (see copyFolderContent), or nullptr for what it keeps. */
+const char* describeUncopyable (mode_t mode)
+{
+    if (S_ISFIFO (mode))                    return "a named pipe";
+    if (S_ISSOCK (mode))                    return "a socket";
+    if (S_ISCHR (mode) || S_ISBLK (mode))   return "a device";
+    return nullptr;
+}
+
+/** The first entry below the folder (links are not followed) that a copy leaves out, as a path
+    relative to the folder and what it is; false when there is none. */
+bool findUncopyableEntry (const juce::File& folder, const juce::String& relativeFolder,
+                          juce::String& relativePath, juce::String& kind)
+{
+    DIR* dir = ::opendir (pathOf (folder));
+
+    if (dir == nullptr)
+        return false;
+
+    bool found = false;
+
+    while (! found)
+    {
+        auto* entry = ::readdir (dir);
+
+        if (entry == nullptr)
+            break;
+
+        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
+
+        if (name == "." || name == "..")
+            continue;
+
+        const auto child = folderChild (folder, name);
+        const auto relative = relativeFolder.isEmpty() ? name : relativeFolder + "/" + name;
+        struct stat info {};
+
+        if (! lstatOf (child, info))
+            continue;
+
+        if (const auto* description = describeUncopyable (info.st_mode))
+        {
+            relativePath = relative;
+            kind = description;
+            found = true;
+        }
+        else if (S_ISDIR (info.st_mode))
+        {
+            found = findUncopyableEntry (child, relative, relativePath, kind);
+        }
+    }
+
+    ::closedir (dir);
+    return found;
+}
+
+/** Why a copy of the item (a folder with everything inside, or one entry) would not be complete; empty when it would. */
+juce::String findCopyLoss (const juce::File& source, const struct stat& info)
+{
+    juce::String relativePath, kind;
+
+    if (const auto* description = describeUncopyable (info.st_mode))
+        return "\"" + source.getFileName() + "\" is " + description + ", which cannot be moved to another file system.";
+
+    if (S_ISDIR (info.st_mode) && findUncopyableEntry (source, {}, relativePath, kind))
+        return "Moving \"" + source.getFileName() + "\" to another file system would lose \"" + relativePath
+             + "\", " + kind + ", so nothing was moved.";
+
+    return {};
+}
+
 bool moveAcrossVolumes (const juce::File& source, const juce::File& target, const struct stat& info)
 {
+    // The move is a copy and a delete: what the copy leaves out would be deleted with the source.
+    if (findCopyLoss (source, info).isNotEmpty())
+        return false;
+
     if (S_ISLNK (info.st_mode))
     {
         if (! copyLink (source, target))
@@ -326,6 +401,17 @@ bool copyFolderWithoutReplacing (const juce::File& source, const juce::File& tar
 bool createNewFolder (const juce::File& folder)
 {
     return folder.getFullPathName().isNotEmpty() && ::mkdir (pathOf (folder), 0777) == 0;
+}
+
+juce::String checkMoveLosesNothing (const juce::File& source, const juce::File& target)
+{
+    struct stat info {}, targetFolder {};
+
+    if (! lstatOf (source, info) || target.getFullPathName().isEmpty()
+        || ::stat (pathOf (target.getParentDirectory()), &targetFolder) != 0 || targetFolder.st_dev == info.st_dev)
+        return {};
+
+    return findCopyLoss (source, info);
 }
 
 juce::String findSharedFileName (const juce::StringArray& sourcePaths)

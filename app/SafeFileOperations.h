@@ -21,8 +21,16 @@ bool fileOrLinkExists (const juce::File& file);
     Refuses (false, nothing changed) when the source does not exist, the target exists, the target is
     the source or lies inside it. On one volume this is a rename. Across volumes the source is copied
     completely (flushed to disk) and only then deleted; when the copy fails its partial target is
-    removed and the source stays. */
+    removed and the source stays. A move across volumes that would lose something (see
+    checkMoveLosesNothing) is refused before anything changes. */
 bool moveWithoutReplacing (const juce::File& source, const juce::File& target);
+
+/** The error to show when moving the source to the target would lose something, else an empty text.
+    A move to another file system is a copy and a delete, and a copy leaves named pipes, sockets and
+    devices out; so such a move of a folder holding one (or of one itself) is refused, and
+    moveWithoutReplacing refuses it as well, before anything changes. Within one file system a move is
+    a rename and loses nothing. */
+juce::String checkMoveLosesNothing (const juce::File& source, const juce::File& target);
 
 /** Copies one file's content to a new file at the target path, keeping permissions and the
     modification time. The source must be a regular file (a symbolic link to one is followed).

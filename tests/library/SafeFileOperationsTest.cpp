@@ -3,7 +3,10 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using file_operation_test::isLink;
@@ -192,4 +195,70 @@ TEST (SafeFileOperations, NewFolderAndSharedNames)
 
     for (auto& c : cases)
         EXPECT_EQ (findSharedFileName (c.paths), c.shared) << c.paths.joinIntoString (" ");
+}
+
+TEST (SafeFileOperations, AMoveToAnotherVolumeThatWouldLosePipesOrSocketsIsRefused)
+{
+    TempFolder temp;
+    const auto other = otherVolumeFolder (temp.getFolder());
+
+    if (other == juce::File())
+        GTEST_SKIP() << "no second volume here";
+
+    const auto makeSocket = [] (const juce::File& at)
+    {
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE (fd, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto path = at.getFullPathName().toStdString();
+        ASSERT_LT (path.size(), sizeof (address.sun_path));
+        std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
+        EXPECT_EQ (::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+        ::close (fd);
+    };
+
+    // From the RAM disk to the disk, and back.
+    struct Case { juce::File folder, target; const char* lost; };
+    const Case cases[] {
+        { other.getChildFile ("Day"), temp["Day"], "Sub/pipe.wav" },
+        { temp["Rec"], other.getChildFile ("Rec"), "mixer.sock" },
+    };
+
+    write (cases[0].folder.getChildFile ("take.wav"), "take");
+    write (cases[0].folder.getChildFile ("Sub/a.wav"), "a");
+    ASSERT_EQ (::mkfifo (cases[0].folder.getChildFile ("Sub/pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    write (cases[1].folder.getChildFile ("take.wav"), "take");
+    makeSocket (cases[1].folder.getChildFile ("mixer.sock"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.folder.getFullPathName().toStdString());
+        const auto error = checkMoveLosesNothing (c.folder, c.target);
+        EXPECT_TRUE (error.contains ("\"" + juce::String (c.lost) + "\"")) << error;
+
+        EXPECT_FALSE (moveWithoutReplacing (c.folder, c.target));
+        EXPECT_FALSE (fileOrLinkExists (c.target));
+        EXPECT_EQ (c.folder.getChildFile ("take.wav").loadFileAsString(), "take");
+        struct stat info {};
+        EXPECT_EQ (::lstat (c.folder.getChildFile (c.lost).getFullPathName().toRawUTF8(), &info), 0);
+
+        // Within one volume a move is a rename and keeps everything.
+        const auto renamed = c.folder.getSiblingFile ("renamed");
+        EXPECT_EQ (checkMoveLosesNothing (c.folder, renamed), "");
+        ASSERT_TRUE (moveWithoutReplacing (c.folder, renamed));
+        EXPECT_EQ (::lstat (renamed.getChildFile (c.lost).getFullPathName().toRawUTF8(), &info), 0);
+        ASSERT_TRUE (moveWithoutReplacing (renamed, c.folder));
+    }
+
+    // A lone pipe cannot cross either; a folder without such entries still can.
+    EXPECT_NE (checkMoveLosesNothing (cases[0].folder.getChildFile ("Sub/pipe.wav"), temp["pipe.wav"]), "");
+    EXPECT_FALSE (moveWithoutReplacing (cases[0].folder.getChildFile ("Sub/pipe.wav"), temp["pipe.wav"]));
+    EXPECT_NE (checkMoveLosesNothing (cases[0].folder.getChildFile ("Sub"), temp["Sub"]), "");
+    ASSERT_TRUE (cases[0].folder.getChildFile ("Sub/pipe.wav").deleteFile());
+    EXPECT_EQ (checkMoveLosesNothing (cases[0].folder, temp["Day"]), "");
+    EXPECT_TRUE (moveWithoutReplacing (cases[0].folder, temp["Day"]));
+    EXPECT_EQ (temp["Day/Sub/a.wav"].loadFileAsString(), "a");
+
+    other.deleteRecursively();
 }
