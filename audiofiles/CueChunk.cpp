@@ -2,6 +2,7 @@
 
 #include "audiofiles/WavChunkData.h"
 
+#include <cstring>
 #include <limits>
 
 namespace juce::mod
@@ -68,9 +69,11 @@ juce::MemoryBlock CueChunk::createFrom (const juce::StringPairArray& values)
     WavChunkData::writeU32 (b, (juce::uint32) count);
 
     const WavChunkData::RecordKeys records (values, "Cue", recordFields, count);
+    const auto numWithKeys = juce::jmin (count, records.getNumRowsWithKeys());
+    constexpr auto maxOrder = std::numeric_limits<juce::int64>::max();
     juce::int64 runningOrder = 0;
 
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < numWithKeys; ++i)
     {
         auto* record = b + countSize + recordSize * (size_t) i;
         const auto order = records.getInteger (i, orderField, runningOrder);
@@ -80,7 +83,19 @@ juce::MemoryBlock CueChunk::createFrom (const juce::StringPairArray& values)
                                                                      : records.getInteger (i, f, f == chunkIdField ? dataChunkId : 0)));
 
         const auto next = juce::jmax (runningOrder, order);
-        runningOrder = next == std::numeric_limits<juce::int64>::max() ? next : next + 1;
+        runningOrder = next == maxOrder ? next : next + 1;
+    }
+
+    // The rest take the defaults: the running order and the data chunk, zeros elsewhere (a count
+    // from a file may ask for tens of thousands of them).
+    juce::uint8 defaults[recordSize] = {};
+    WavChunkData::writeU32 (defaults + 4 * chunkIdField, (juce::uint32) dataChunkId);
+
+    for (int i = numWithKeys; i < count; ++i)
+    {
+        WavChunkData::writeU32 (defaults + 4 * orderField, (juce::uint32) runningOrder);
+        std::memcpy (b + countSize + recordSize * (size_t) i, defaults, recordSize);
+        runningOrder = runningOrder == maxOrder ? runningOrder : runningOrder + 1;
     }
 
     return block;

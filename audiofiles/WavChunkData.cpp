@@ -141,22 +141,44 @@ void WavChunkData::writeU16 (juce::uint8* p, juce::uint16 v) noexcept
 //==============================================================================
 WavChunkData::Lookup::Lookup (const juce::StringPairArray& values) : source (values)
 {
+    // Open addressing in one array: building the index allocates once, however many keys there are.
     const auto& keys = values.getAllKeys();
-    index.reserve ((size_t) keys.size());
+    slots.assign ((size_t) juce::nextPowerOfTwo (keys.size() * 2 + 1), -1);
+    const auto mask = slots.size() - 1;
 
     for (int i = 0; i < keys.size(); ++i)
-        index.emplace (keys[i], i);
+    {
+        const auto& key = keys.getReference (i);
+
+        for (auto s = key.hash() & mask;; s = (s + 1) & mask)
+        {
+            if (slots[s] < 0)
+            {
+                slots[s] = i;
+                break;
+            }
+
+            if (keys.getReference (slots[s]) == key)
+                break; // the first of equal keys stays
+        }
+    }
 }
 
 bool WavChunkData::Lookup::contains (const juce::String& key) const
 {
-    return index.find (key) != index.end();
+    return find (key) != nullptr;
 }
 
 const juce::String* WavChunkData::Lookup::find (const juce::String& key) const
 {
-    const auto it = index.find (key);
-    return it == index.end() ? nullptr : &source.getAllValues().getReference (it->second);
+    const auto& keys = source.getAllKeys();
+    const auto mask = slots.size() - 1;
+
+    for (auto s = key.hash() & mask; slots[s] >= 0; s = (s + 1) & mask)
+        if (keys.getReference (slots[s]) == key)
+            return &source.getAllValues().getReference (slots[s]);
+
+    return nullptr;
 }
 
 juce::String WavChunkData::Lookup::get (const juce::String& key, const juce::String& defaultValue) const
@@ -222,12 +244,19 @@ void WavChunkData::ParseMap::addTo (juce::StringPairArray& destination) const
 //==============================================================================
 WavChunkData::RecordKeys::RecordKeys (const juce::StringPairArray& values, const char* prefix,
                                       const char* const* fields, size_t fieldCount, int count)
-    : numFields (fieldCount),
-      table ((size_t) juce::jmax (0, count) * fieldCount, nullptr)
+    : numFields (fieldCount)
 {
-    if (table.empty())
+    if (count < 1)
         return;
 
+    struct Found
+    {
+        size_t slot;
+        const juce::String* value;
+    };
+
+    std::vector<Found> found;
+    size_t numRows = 0;
     const auto& keys = values.getAllKeys();
     const auto prefixLength = std::strlen (prefix);
 
@@ -256,20 +285,26 @@ WavChunkData::RecordKeys::RecordKeys (const juce::StringPairArray& values, const
         {
             if (std::strcmp (p, fields[f]) == 0)
             {
-                auto& slot = table[(size_t) index * numFields + f];
-
-                if (slot == nullptr)
-                    slot = &values.getAllValues().getReference (i);
-
+                found.push_back ({ (size_t) index * numFields + f, &values.getAllValues().getReference (i) });
+                numRows = juce::jmax (numRows, (size_t) index + 1);
                 break;
             }
         }
     }
+
+    // Only as many rows as the highest index present: a count taken from a file may be huge while
+    // its records are few.
+    table.resize (numRows * numFields, nullptr);
+
+    for (const auto& f : found)
+        if (table[f.slot] == nullptr)
+            table[f.slot] = f.value;
 }
 
 const juce::String* WavChunkData::RecordKeys::find (int index, size_t field) const
 {
-    return table[(size_t) index * numFields + field];
+    const auto slot = (size_t) index * numFields + field;
+    return slot < table.size() ? table[slot] : nullptr;
 }
 
 juce::int64 WavChunkData::RecordKeys::getInteger (int index, size_t field, juce::int64 defaultValue) const

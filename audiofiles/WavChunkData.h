@@ -64,8 +64,8 @@ struct WavChunkData
         juce::int64 getInteger (const juce::String& key, juce::int64 defaultValue = 0) const;
 
     private:
-        std::unordered_map<juce::String, int> index;
         const juce::StringPairArray& source;
+        std::vector<int> slots;
     };
 
     /** The exact-case map that the reader's chunk walk fills: a key produced twice keeps the later value
@@ -109,6 +109,9 @@ struct WavChunkData
         const juce::String* find (int index, size_t field) const;
         /** The value parsed as an integer, or the default when the key is absent. */
         juce::int64 getInteger (int index, size_t field, juce::int64 defaultValue) const;
+
+        /** Records from this index on have no keys at all. */
+        int getNumRowsWithKeys() const noexcept      { return (int) (table.size() / numFields); }
 
     private:
         size_t numFields;
