@@ -1,5 +1,7 @@
 #include "editor/ChannelMixerContentPane.h"
 
+#include "editor/ScrollBarShade.h"
+
 namespace
 {
 constexpr int stripWidth = 48;
@@ -75,14 +77,5 @@ void ChannelMixerContentPane::lookAndFeelChanged()
 
 void ChannelMixerContentPane::updateScrollBarColour()
 {
-    // An idle scroll bar shows a grey thumb.
-    auto& bar = viewport.getHorizontalScrollBar();
-    const auto total = bar.getRangeLimit().getLength();
-    const auto visible = bar.getCurrentRangeSize();
-    auto colour = getLookAndFeel().findColour (juce::ScrollBar::thumbColourId);
-
-    if (! (total > visible && visible > 0.0))
-        colour = colour.withSaturation (0.0f);
-
-    bar.setColour (juce::ScrollBar::thumbColourId, colour);
+    shadeScrollBarThumb (viewport.getHorizontalScrollBar(), getLookAndFeel().findColour (juce::ScrollBar::thumbColourId));
 }

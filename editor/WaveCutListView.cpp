@@ -1,5 +1,6 @@
 #include "editor/WaveCutListView.h"
 
+#include "editor/ScrollBarShade.h"
 #include "editor/WaveCutListPlotPane.h"
 
 WaveCutListView::WaveCutListView (juce::AudioFormatManager& formatManager)
@@ -140,18 +141,12 @@ void WaveCutListView::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart
 }
 
 //==============================================================================
-bool WaveCutListView::isScrollable (const juce::ScrollBar& bar)
-{
-    const auto visible = bar.getCurrentRangeSize();
-    return bar.getMaximumRangeLimit() - bar.getMinimumRangeLimit() > visible && visible > 0;
-}
-
 void WaveCutListView::updateScrollBarColours()
 {
     const auto thumb = getLookAndFeel().findColour (juce::ScrollBar::thumbColourId);
 
     for (auto* bar : { &getHorizontalScrollBar(), &getVerticalScrollBar() })
-        bar->setColour (juce::ScrollBar::thumbColourId, isScrollable (*bar) ? thumb : thumb.withSaturation (0.0f));
+        shadeScrollBarThumb (*bar, thumb);
 }
 
 void WaveCutListView::componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized)

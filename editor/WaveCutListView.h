@@ -67,9 +67,6 @@ public:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
 
-    /** A bar can scroll when its total range is longer than its visible one, which is not empty. */
-    static bool isScrollable (const juce::ScrollBar& bar);
-
 private:
     void updateScrollBarColours();
 
