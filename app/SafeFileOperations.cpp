@@ -1,4 +1,5 @@
 #include "app/SafeFileOperations.h"
+#include "app/FileNameOfPath.h"
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
 
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace
 {
@@ -416,19 +418,15 @@ juce::String checkMoveLosesNothing (const juce::File& source, const juce::File& 
 
 juce::String findSharedFileName (const juce::StringArray& sourcePaths)
 {
-    juce::StringArray names;
+    std::unordered_set<juce::String> names;
+    names.reserve ((size_t) sourcePaths.size());
 
-    for (auto path : sourcePaths)
+    for (const auto& path : sourcePaths)
     {
-        while (path.length() > 1 && path.endsWithChar ('/'))
-            path = path.dropLastCharacters (1);
+        auto name = fileNameOfPath (path);
 
-        const auto name = path.fromLastOccurrenceOf ("/", false, false);
-
-        if (names.contains (name))
+        if (! names.insert (name).second)
             return name;
-
-        names.add (name);
     }
 
     return {};

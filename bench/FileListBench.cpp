@@ -1,8 +1,11 @@
 // File list model: listing, reading, regrouping, sorting and filtering large folders, next to a
-// plain loop that opens every file with a reader (the program's formats, and the framework's).
+// plain loop that opens every file with a reader (the program's formats, and the framework's);
+// cut and paste of those files, and a copy-paste set against "cp -p" of the same files in the same run.
 
 #include "app/AppContext.h"
 #include "library/FileListModelImpl.h"
+#include "library/FileTransfer.h"
+#include "app/SafeFileOperations.h"
 
 #include <benchmark/benchmark.h>
 #include <map>
@@ -300,4 +303,132 @@ void BM_FileListRowInsertion (benchmark::State& state)
     state.counters["ns_per_row"] = total * 1e6 / ((double) state.iterations() * n);
 }
 BENCHMARK (BM_FileListRowInsertion)->Arg (2000)->Arg (20000)->Arg (200000)->Unit (benchmark::kMillisecond);
+//==============================================================================
+juce::StringArray pathsIn (const juce::File& folder)
+{
+    juce::StringArray paths;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        paths.add (entry.getFile().getFullPathName());
+
+    paths.sort (false);
+    return paths;
+}
+
+/** Cut of the 20,000 listed files and a paste into another folder: the checks that run before the
+    first change, then the moves, then the way back. */
+void BM_FileListCutPaste (benchmark::State& state)
+{
+    const auto& folder = folderOf ((int) state.range (0));
+    const auto target = folder.getSiblingFile (folder.getFileName() + "-pasted");
+    target.createDirectory();
+    double checksMs = 0, sharedNamesMs = 0, pasteMs = 0;
+    int n = 0;
+
+    for (auto _ : state)
+    {
+        const auto paths = pathsIn (folder);
+        AppClipboard clipboard;
+        AppNotificationCenter notices;
+        clipboard.setItem (AppClipboard::fileListKey, new CbFileList (paths));
+        clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+
+        auto start = nowMs();
+        benchmark::DoNotOptimize (findSharedFileName (paths));
+        sharedNamesMs += nowMs() - start;
+
+        start = nowMs();
+        const auto refusal = checkFileTransfer (paths, target);
+        checksMs += nowMs() - start;
+
+        start = nowMs();
+        juce::StringArray errors;
+        pasteFromClipboard (clipboard, notices, target, [&errors] (const juce::String& m) { errors.add (m); });
+        pasteMs += nowMs() - start;
+
+        if (refusal.isNotEmpty() || ! errors.isEmpty() || clipboard.hasFileList())
+            state.SkipWithError ("the paste did not move every file");
+
+        // Back to where they were, for the next run and the other benchmarks.
+        clipboard.setItem (AppClipboard::fileListKey, new CbFileList (pathsIn (target)));
+        clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+        pasteFromClipboard (clipboard, notices, folder, [&errors] (const juce::String& m) { errors.add (m); });
+        ++n;
+    }
+
+    target.deleteRecursively();
+    state.counters["checks_ms"] = checksMs / n;               // goal: 50 ms at most for 20,000 files
+    state.counters["shared_names_ms"] = sharedNamesMs / n;
+    state.counters["paste_ms"] = pasteMs / n;
+}
+BENCHMARK (BM_FileListCutPaste)->Arg (20000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (3);
+
+/** Milliseconds of "cp -p" copying the files into the folder in one run; 0 when it failed. */
+double timeCpP (const juce::StringArray& paths, const juce::File& target)
+{
+    juce::StringArray arguments { "cp", "-p" };
+    arguments.addArray (paths);
+    arguments.add (target.getFullPathName());
+
+    juce::ChildProcess cp;
+    const auto start = nowMs();
+
+    if (! cp.start (arguments, 0) || ! cp.waitForProcessToFinish (600000) || cp.getExitCode() != 0)
+        return 0;
+
+    return nowMs() - start;
+}
+
+/** Copy-paste of 2,000 files into an empty folder against "cp -p" of the same files. */
+void BM_FileListCopyPasteAgainstCp (benchmark::State& state)
+{
+    const auto& folder = folderOf ((int) state.range (0));
+    const auto paths = pathsIn (folder);
+    const auto ours = folder.getSiblingFile (folder.getFileName() + "-copied");
+    const auto peer = folder.getSiblingFile (folder.getFileName() + "-cp");
+    double oursMs = 0, peerMs = 0;
+    int n = 0;
+
+    for (auto _ : state)
+    {
+        ours.deleteRecursively();
+        peer.deleteRecursively();
+        ours.createDirectory();
+        peer.createDirectory();
+
+        AppClipboard clipboard;
+        AppNotificationCenter notices;
+        clipboard.setItem (AppClipboard::fileListKey, new CbFileList (paths));
+        juce::StringArray errors;
+
+        // Alternate who goes first, so neither profits from the other's warm cache alone.
+        const auto runOurs = [&]
+        {
+            const auto start = nowMs();
+            pasteFromClipboard (clipboard, notices, ours, [&errors] (const juce::String& m) { errors.add (m); });
+            oursMs += nowMs() - start;
+        };
+
+        if (n % 2 == 0)
+            runOurs();
+
+        const auto cpMs = timeCpP (paths, peer);
+
+        if (n % 2 != 0)
+            runOurs();
+
+        if (cpMs <= 0 || ! errors.isEmpty())
+            state.SkipWithError ("a copy failed");
+
+        peerMs += cpMs;
+        ++n;
+    }
+
+    ours.deleteRecursively();
+    peer.deleteRecursively();
+    state.counters["paste_ms"] = oursMs / n;
+    state.counters["cp_p_ms"] = peerMs / n;
+    state.counters["x_cp_p"] = peerMs > 0 ? oursMs / peerMs : 0;   // goal: 1.2 at most
+}
+BENCHMARK (BM_FileListCopyPasteAgainstCp)->Arg (2000)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (4);
 } // namespace

@@ -71,7 +71,14 @@ public:
     virtual bool commitRename (RenamePtr context) = 0;
     virtual bool canUndoRename() const = 0;
     virtual bool undoRename() = 0;
+
+    /** Deletes (or moves to the trash) every member file of the rows, later rows first; see deleteFiles. */
     virtual bool deleteItems (const juce::SparseSet<int>& rows, bool toTrash) = 0;
+
+    /** Deletes the given files, or moves them to the trash, and announces as deleted only those that
+        have left their place; a file the trash refused stays listed, a file not there is passed over.
+        True when none of the files is left in place. */
+    virtual bool deleteFiles (const juce::Array<juce::File>& files, bool toTrash) = 0;
 };
 
 // Rows are part of the interface: whoever includes the model can read them.

@@ -848,16 +848,35 @@ bool FileListModelImpl::deleteItems (const juce::SparseSet<int>& selectedRows, b
                     files.add (member->path);
     }
 
+    return deleteFiles (files, toTrash);
+}
+
+bool FileListModelImpl::deleteFiles (const juce::Array<juce::File>& files, bool toTrash)
+{
+    juce::Array<juce::File> gone;
+
+    bool allLeft = true;
+
     for (const auto& file : files)
     {
+        if (! fileOrLinkExists (file))
+            continue;
+
         if (toTrash)
             moveToRecycleBin (file);
         else
             file.deleteFile();
+
+        if (fileOrLinkExists (file))
+            allLeft = false;
+        else
+            gone.add (file);
     }
 
-    context->notificationCenter.notifyFilesDeleted (files);
-    return true;
+    if (! gone.isEmpty())
+        context->notificationCenter.notifyFilesDeleted (gone);
+
+    return allLeft;
 }
 
 //==============================================================================

@@ -43,6 +43,7 @@ public:
     bool canUndoRename() const override { return renameUndo != nullptr; }
     bool undoRename() override;
     bool deleteItems (const juce::SparseSet<int>& rows, bool toTrash) override;
+    bool deleteFiles (const juce::Array<juce::File>& files, bool toTrash) override;
 
     /** True once every listed file has been read and the rows have been regrouped. */
     bool isIdle() const;

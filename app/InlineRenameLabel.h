@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+
+/** A label that edits a name in place over part of a row (a file list row, a folder tree item).
+
+    It opens its editor at once. When the editor hides (Return, a click elsewhere or focus loss keep
+    the typed text, Escape keeps the old one) it reads its text, leaves its owner, posts its own
+    deletion and then runs the completion once with the text. The label never deletes itself while
+    the framework is still inside its editor code.
+*/
+class InlineRenameLabel : public juce::Label
+{
+public:
+    using Completion = std::function<void (const juce::String& text)>;
+
+    /** Shows the label as a child of owner over area (its width clamped at 0) with the text, in the
+        owner's text editor colours, and opens the editor. Track it through the returned pointer. */
+    static juce::Component::SafePointer<InlineRenameLabel> show (juce::Component& owner,
+                                                                 juce::Rectangle<int> area,
+                                                                 const juce::String& text,
+                                                                 Completion completion);
+
+    /** Closes the label without running its completion (its owner goes away or opens another). */
+    void dismiss();
+
+    ~InlineRenameLabel() override;
+
+protected:
+    void editorAboutToBeHidden (juce::TextEditor* textEditor) override;
+
+private:
+    explicit InlineRenameLabel (Completion completion);
+
+    void finish (const juce::String& text);
+
+    Completion completion;
+    bool finished = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InlineRenameLabel)
+};

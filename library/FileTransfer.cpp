@@ -1,0 +1,141 @@
+#include "library/FileTransfer.h"
+#include "app/AppClipboard.h"
+#include "app/AppNotificationCenter.h"
+#include "app/FileNameOfPath.h"
+#include "app/FolderChild.h"
+#include "app/SafeFileOperations.h"
+#include "library/FileCopyChecks.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+const char* const fileTransferFailedMessage = "Some items could not be copied or moved.";
+
+namespace
+{
+struct ScopedWaitCursor
+{
+    ScopedWaitCursor() { juce::MouseCursor::showWaitCursor(); }
+    ~ScopedWaitCursor() { juce::MouseCursor::hideWaitCursor(); }
+};
+
+juce::File fileOfPath (const juce::String& path)
+{
+    return juce::File::createFileWithoutCheckingPath (path);
+}
+
+// Checks, announces and reports one transfer; returns what it did (nothing when refused).
+FileTransferResult runTransfer (AppNotificationCenter& notices, const juce::StringArray& paths,
+                                const juce::File& folder, bool move, const ErrorBox& errorBox)
+{
+    const auto refusal = checkFileTransfer (paths, folder);
+
+    if (refusal.isNotEmpty())
+    {
+        errorBoxOrDefault (errorBox) (refusal);
+        return {};
+    }
+
+    FileTransferResult result;
+
+    {
+        const ScopedWaitCursor waitCursor;
+        result = transferFiles (paths, folder, move);
+
+        if (! result.sourcesGone.isEmpty())
+            notices.notifyFilesDeleted (result.sourcesGone);
+
+        if (! result.created.isEmpty())
+            notices.notifyFilesCreated (result.created);
+    }
+
+    if (result.anyFailed)
+        errorBoxOrDefault (errorBox) (fileTransferFailedMessage);
+
+    return result;
+}
+} // namespace
+
+juce::String checkFileTransfer (const juce::StringArray& sourcePaths, const juce::File& folder)
+{
+    juce::String error;
+
+    for (const auto& path : sourcePaths)
+    {
+        const auto source = fileOfPath (path);
+
+        if (source.isDirectory())
+            return "Copying folders here is not allowed.";
+
+        if (! canCopyFileTo (source, folder, &error))
+            return error;
+    }
+
+    if (findSharedFileName (sourcePaths).isNotEmpty())
+        return "A file with the same name already exists.";
+
+    return {};
+}
+
+FileTransferResult transferFiles (const juce::StringArray& sourcePaths, const juce::File& folder, bool move)
+{
+    FileTransferResult result;
+
+    for (const auto& path : sourcePaths)
+    {
+        const auto source = fileOfPath (path);
+        const auto target = folderChild (folder, fileNameOfPath (path));
+        const auto done = target != juce::File()
+                            && (move ? moveWithoutReplacing (source, target)
+                                     : copyFileWithoutReplacing (source, target));
+
+        if (done)
+            result.created.add (target);
+        else
+            result.anyFailed = true;
+
+        if (move)
+        {
+            if (fileOrLinkExists (source))
+                result.sourcesLeft.add (path);
+            else if (done)
+                result.sourcesGone.add (source);
+        }
+    }
+
+    return result;
+}
+
+void pasteFromClipboard (AppClipboard& clipboard, AppNotificationCenter& notices,
+                         const juce::File& folder, const ErrorBox& errorBox)
+{
+    if (folder.getFullPathName().isEmpty())
+        return;
+
+    const auto list = clipboard.getFileList();
+
+    if (list == nullptr)
+        return;
+
+    const auto marker = clipboard.getCutMarker();
+    const auto move = marker != nullptr && marker->moveOnPaste;
+    const auto result = runTransfer (notices, list->paths, folder, move, errorBox);
+
+    if (! move || result.sourcesGone.isEmpty())
+        return;
+
+    // The cut stays on what is still in place, so the user can paste the rest again.
+    clipboard.clear();
+
+    if (! result.sourcesLeft.isEmpty())
+    {
+        clipboard.setItem (AppClipboard::fileListKey, new CbFileList (result.sourcesLeft));
+        clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+    }
+}
+
+void dropFilesInto (AppNotificationCenter& notices, const juce::StringArray& paths,
+                    const juce::File& folder, const ErrorBox& errorBox)
+{
+    if (folder.getFullPathName().isNotEmpty() && ! paths.isEmpty())
+        runTransfer (notices, paths, folder, false, errorBox);
+}
