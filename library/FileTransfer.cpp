@@ -8,6 +8,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dirent.h>
+#include <unordered_map>
+
 const char* const fileTransferFailedMessage = "Some items could not be copied or moved.";
 
 namespace
@@ -22,6 +25,45 @@ juce::File fileOfPath (const juce::String& path)
 {
     return juce::File::createFileWithoutCheckingPath (path);
 }
+
+/** The entries of one folder by name with their types as the folder reports them. Reading a folder
+    once costs far less than asking the system about each of thousands of names. */
+class FolderEntries
+{
+public:
+    explicit FolderEntries (const juce::String& folderPath)
+    {
+        if (auto* dir = folderPath.isNotEmpty() ? ::opendir (folderPath.toRawUTF8()) : nullptr)
+        {
+            while (auto* entry = ::readdir (dir))
+                types.emplace (juce::String::fromUTF8 (entry->d_name), entry->d_type);
+
+            ::closedir (dir);
+            readable = true;
+        }
+    }
+
+    bool isReadable() const noexcept { return readable; }
+    bool contains (const juce::String& name) const { return types.count (name) > 0; }
+
+    /** True when the entry is a folder or a link to one; false when it is missing. */
+    bool isFolder (const juce::String& name, const juce::String& path) const
+    {
+        const auto found = types.find (name);
+
+        if (found == types.end())
+            return false;
+
+        if (found->second == DT_DIR)
+            return true;
+
+        return (found->second == DT_LNK || found->second == DT_UNKNOWN) && fileOfPath (path).isDirectory();
+    }
+
+private:
+    std::unordered_map<juce::String, unsigned char> types;
+    bool readable = false;
+};
 
 // Checks, announces and reports one transfer; returns what it did (nothing when refused).
 FileTransferResult runTransfer (AppNotificationCenter& notices, const juce::StringArray& paths,
@@ -57,17 +99,45 @@ FileTransferResult runTransfer (AppNotificationCenter& notices, const juce::Stri
 
 juce::String checkFileTransfer (const juce::StringArray& sourcePaths, const juce::File& folder)
 {
+    // The same answers as a folder test and canCopyFileTo per source, from one reading of the target
+    // folder and of each source folder.
+    const FolderEntries targets (folder.getFullPathName());
+    std::unordered_map<juce::String, std::unique_ptr<FolderEntries>> sourceFolders;
     juce::String error;
 
     for (const auto& path : sourcePaths)
     {
-        const auto source = fileOfPath (path);
+        const auto name = fileNameOfPath (path);
+        const auto parent = path.substring (0, path.lastIndexOfChar ('/'));
+        FolderEntries* entries = nullptr;
 
-        if (source.isDirectory())
+        if (targets.isReadable() && parent.isNotEmpty() && ! path.endsWithChar ('/') && isPlainFileName (name))
+        {
+            auto& listed = sourceFolders[parent];
+
+            if (listed == nullptr)
+                listed = std::make_unique<FolderEntries> (parent);
+
+            if (listed->isReadable())
+                entries = listed.get();
+        }
+
+        if (entries == nullptr)
+        {
+            if (fileOfPath (path).isDirectory())
+                return "Copying folders here is not allowed.";
+
+            if (! canCopyFileTo (fileOfPath (path), folder, &error))
+                return error;
+
+            continue;
+        }
+
+        if (entries->isFolder (name, path))
             return "Copying folders here is not allowed.";
 
-        if (! canCopyFileTo (source, folder, &error))
-            return error;
+        if (targets.contains (name))
+            return "A file with the same name already exists.";
     }
 
     if (findSharedFileName (sourcePaths).isNotEmpty())
