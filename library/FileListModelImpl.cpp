@@ -24,6 +24,10 @@ constexpr int maxFilterHistory = 10;
 constexpr int bulkNoticeSize = 100;
 constexpr size_t mergeThreshold = 64;
 
+// Files turned into rows in one message-thread turn; the rest wait for the next turn, so a fast
+// disk handing back thousands at once never holds the interface up.
+constexpr size_t maxHandBackPerTurn = 1000;
+
 const char* const showUnsupportedKey = "FileListShowUnsupportedFiles";
 const char* const recurseKey = "FileListRecurseSubfolders";
 const char* const multiMonoKey = "FileListHandleMultiMono";
@@ -498,9 +502,22 @@ bool FileListModelImpl::isIdle() const
 
 void FileListModelImpl::handleAsyncUpdate()
 {
+    bool more = false;
+
     {
         const juce::ScopedLock sl (loadedLock);
-        handBack.swap (loadedItems);
+
+        if (loadedItems.size() <= maxHandBackPerTurn)
+        {
+            handBack.swap (loadedItems);
+        }
+        else
+        {
+            const auto end = loadedItems.begin() + (std::ptrdiff_t) maxHandBackPerTurn;
+            handBack.assign (loadedItems.begin(), end);
+            loadedItems.erase (loadedItems.begin(), end);
+            more = true;
+        }
     }
 
     std::vector<FileListRow> arrived;
@@ -540,6 +557,9 @@ void FileListModelImpl::handleAsyncUpdate()
     }
     sendChangeMessage();
     startTimer (100);
+
+    if (more)
+        triggerAsyncUpdate();
 }
 
 void FileListModelImpl::timerCallback()
