@@ -216,3 +216,24 @@ TEST (OddFileNames, LibraryFoldersCopiesAndMovesStayInTheirFolder)
         EXPECT_EQ (scope.snapshot(), before);
     }
 }
+
+TEST (OddFileNames, AFolderNamedTildeInALibraryBelowHomeIsScannedAsItself)
+{
+    // Read as the home folder, "~" would hold the library again, and the scan would never end.
+    testing_support::TempFolder outside;
+    ScopedHome scope (outside.getFolder());
+    const auto root = scope.home.getChildFile ("Recordings");
+    ASSERT_TRUE (folderChild (root, "~").getChildFile ("Day").createDirectory().wasOk());
+
+    testing_support::TempFolder settings;
+    AppContext context (settings["settings.xml"], AppContext::makeSettingsOptions(), 16);
+    LibraryRepositoryImpl repository (&context);
+    ASSERT_TRUE (repository.addFolder (root, nullptr));
+
+    const auto* tree = repository.getFolders()[0];
+    ASSERT_EQ (tree->children.size(), 1);
+    EXPECT_EQ (tree->children[0]->folder, folderChild (root, "~"));
+    ASSERT_EQ (tree->children[0]->children.size(), 1);
+    EXPECT_EQ (tree->children[0]->children[0]->folder.getFileName(), "Day");
+    EXPECT_TRUE (tree->children[0]->children[0]->children.isEmpty());
+}
