@@ -258,6 +258,30 @@ TEST_F (ViewFixture, ZoomIsBoundedAndKeepsItsAnchor)
     EXPECT_LE (canvas.getWidth(), 1 << 24);
 }
 
+TEST_F (ViewFixture, AltWheelZoomsAtThePointerAndAltShiftWheelZoomsVertically)
+{
+    loadTenSeconds();
+    auto& canvas = view.getPlotPane();
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 1.0f;
+    const juce::Point<float> at (308, 100);   // 3 s
+    const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
+
+    canvas.mouseWheelMove (mouseEvent (canvas, at, at, alt), wheel);
+    EXPECT_DOUBLE_EQ (view.getZoom(), 1.1);
+    EXPECT_NEAR (canvas.getX() + canvas.timeToX (3.0), 308, 1.0);
+
+    // Alt and Shift: the accumulator grows by twice the delta; a whole step changes the index.
+    wheel.deltaY = 0.2f;
+    const juce::ModifierKeys altShift (juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier);
+    canvas.mouseWheelMove (mouseEvent (canvas, at, at, altShift), wheel);
+    EXPECT_EQ (view.getVerticalZoomIndex(), 0);
+    canvas.mouseWheelMove (mouseEvent (canvas, at, at, altShift), wheel);
+    EXPECT_EQ (view.getVerticalZoomIndex(), 1);
+    EXPECT_DOUBLE_EQ (canvas.getWheelAccumulator(), 1.0);
+    EXPECT_DOUBLE_EQ (view.getZoom(), 1.1);
+}
+
 TEST_F (ViewFixture, VerticalZoomTableForFourChannels)
 {
     const auto four = levelSource ("four.lvl", 4, 48000, 0, 0);
