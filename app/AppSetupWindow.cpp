@@ -62,15 +62,8 @@ void AppSetupWindow::lookAndFeelChanged()
     setColour (juce::ResizableWindow::backgroundColourId, background);
 
     for (int i = 0; i < tabs.getNumTabs(); ++i)
-    {
         if (tabs.getTabBackgroundColour (i) != background)
             tabs.setTabBackgroundColour (i, background);
-
-        // Only the page shown is a child of the tabs; the others would miss the change and show
-        // their old colours when picked again.
-        if (auto* page = tabs.getTabContentComponent (i); page != nullptr && page->getParentComponent() == nullptr)
-            page->sendLookAndFeelChange();
-    }
 }
 
 void AppSetupWindow::closeButtonPressed()
