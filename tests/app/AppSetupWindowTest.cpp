@@ -215,6 +215,14 @@ TEST (AppSetupWindow, LibraryPageEditsTheProgramsLibrary)
     clickThroughPeer (*down);
     EXPECT_EQ (rig.libraryRepository->indexOfFolder (a), 1);
     EXPECT_TRUE (pumpUntil ([&] { return page->getShownPaths()[0] == b.getFullPathName(); }));
+
+    // command keys work while the settings window has the focus: F5 rescans the library
+    ASSERT_TRUE (a.getChildFile ("Day 2").createDirectory().wasOk());
+    EXPECT_TRUE (pressKeyThroughPeer (*main.getSetupWindow(), juce::KeyPress (juce::KeyPress::F5Key)));
+    auto* root = LibraryRepository::findNode (rig.libraryRepository->getFolders(), a);
+    ASSERT_NE (root, nullptr);
+    ASSERT_EQ (root->children.size(), 1);
+    EXPECT_EQ (root->children[0]->folder.getFileName(), "Day 2");
 }
 
 //==============================================================================
