@@ -384,3 +384,68 @@ TEST (Program, MenusKeysAndTheSavedWindowStateThroughTwoStarts)
         EXPECT_TRUE (waitUntilGone (x, title, 5000));
     }
 }
+
+TEST (Program, LibraryPageReordersRootsAndTheSettingsWindowKeepsItsTab)
+{
+    XConnection x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
+
+    testing_support::TempFolder config, data;
+    const auto a = data["A"], b = data["B"];
+    ASSERT_TRUE (a.createDirectory().wasOk());
+    ASSERT_TRUE (b.createDirectory().wasOk());
+    const auto settingsFile = config["VORN/OMBRIX Wavorium/settings.xml"];
+
+    {
+        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
+        juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
+        juce::XmlElement library ("FolderTreeList");
+        library.createNewChildElement ("Path")->addTextElement (a.getFullPathName());
+        library.createNewChildElement ("Path")->addTextElement (b.getFullPathName());
+        settings.setValue ("Library", &library);
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+
+    const juce::String setupTitle = juce::String (title) + " - Setup";
+
+    {
+        ProgramProcess program (config.getFolder());
+        ASSERT_TRUE (program.started());
+        auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        settledArea (x, window);
+
+        auto clickAt = [] (Window w, int px, int py)
+        {
+            const bool clicked = xdotool ({ "mousemove", "--window", juce::String ((juce::int64) w), juce::String (px), juce::String (py) })
+                              && xdotool ({ "click", "1" });
+            juce::Thread::sleep (300);
+            return clicked;
+        };
+
+        // The header's "add" button: below the menu bar (24) and the logo header (32), 2 in from the edge.
+        ASSERT_TRUE (clickAt (window, 16, 24 + 32 + 16));
+        auto setup = waitForWindow (x, 30000, setupTitle);
+        ASSERT_NE (setup, 0u) << "the settings window opened";
+        settledArea (x, setup);
+
+        // On "Library": the page lies below the 30-pixel tab bar inside a 1-pixel outline; its list
+        // starts 40 down with rows of 22, and "down" is the third button from the right of the top row.
+        ASSERT_TRUE (clickAt (setup, 1 + 50, 30 + 40 + 11));
+        ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 48 + 12, 30 + 16 + 12));
+
+        x.requestClose (window);
+        EXPECT_EQ (program.waitForExit (60000), 0);
+        EXPECT_TRUE (waitUntilGone (x, setupTitle, 5000));
+    }
+
+    juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
+    auto library = settings.getXmlValue ("Library");
+    ASSERT_NE (library, nullptr);
+    ASSERT_EQ (library->getNumChildElements(), 2) << library->toString();
+    EXPECT_EQ (library->getChildElement (0)->getAllSubText(), b.getFullPathName());
+    EXPECT_EQ (library->getChildElement (1)->getAllSubText(), a.getFullPathName());
+    EXPECT_EQ (settings.getIntValue ("AppSetupWindowLastTab", -1), 0);
+}
