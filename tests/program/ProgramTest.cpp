@@ -436,7 +436,7 @@ TEST (Program, LibraryPageReordersRootsAndTheSettingsWindowKeepsItsTab)
         ASSERT_TRUE (clickAt (setup, 1 + 50, 30 + 40 + 11));
         ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 48 + 12, 30 + 16 + 12));
 
-        x.requestClose (window);
+        ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
         EXPECT_EQ (program.waitForExit (60000), 0);
         EXPECT_TRUE (waitUntilGone (x, setupTitle, 5000));
     }
