@@ -1,5 +1,6 @@
 #include "editor/WaveCutListDocumentImpl.h"
 #include "app/FolderChild.h"
+#include "app/QuestionBox.h"
 #include "audiofiles/WavAudioFormat.h"
 #include "audiofiles/MultiMonoFileName.h"
 #include "editor/CuePositionsUndoAction.h"
@@ -52,23 +53,6 @@ juce::int64 saturatingAdd (juce::int64 a, juce::int64 b)
         return std::numeric_limits<juce::int64>::min();
 
     return a + b;
-}
-
-void showQuestionBox (const juce::String& title, const juce::String& message, const juce::StringArray& buttons,
-                      std::function<void (int)> onAnswer)
-{
-    auto options = juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                            .withTitle (title)
-                                            .withMessage (message);
-
-    for (auto& button : buttons)
-        options = options.withButton (button);
-
-    juce::AlertWindow::showAsync (options, [onAnswer = std::move (onAnswer)] (int answer)
-    {
-        if (onAnswer)
-            onAnswer (answer);
-    });
 }
 
 void showSaveAsChooser (const juce::File& initialFile, const juce::String& filter,

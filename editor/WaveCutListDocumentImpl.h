@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/AppNotificationCenter.h"
 #include "app/ErrorBox.h"
+#include "app/QuestionBox.h"
 #include "editor/CuePositionKeys.h"
 #include "editor/MetadataNodeImpl.h"
 #include "editor/WaveCutListDocument.h"
@@ -21,10 +22,7 @@ class WaveCutListDocumentImpl : public WaveCutListDocument,
                                 public AppNotificationCenter::NotificationListener
 {
 public:
-    /** Asks a question with the given buttons; the answer is the framework's: 1 for the first
-        button, 2 for the second of three, 0 for the last (and for closing the box). */
-    using QuestionBox = std::function<void (const juce::String& title, const juce::String& message,
-                                            const juce::StringArray& buttons, std::function<void (int)> onAnswer)>;
+    using QuestionBox = ::QuestionBox;   // app/QuestionBox.h
 
     /** Lets the user choose the file to save as; an empty file when nothing was chosen. */
     using SaveAsChooser = std::function<void (const juce::File& initialFile, const juce::String& filter,

@@ -1,9 +1,12 @@
 #include "library/FileListPaneImpl.h"
 #include "app/AppCommands.h"
 #include "app/AppContext.h"
+#include "app/FileDragUri.h"
+#include "app/FileManagerReveal.h"
 #include "app/TextHelpers.h"
 #include "library/FileListBar.h"
 #include "library/FileListModel.h"
+#include "library/FileTransfer.h"
 #include "library/ThumbnailComponent.h"
 
 namespace
@@ -106,10 +109,18 @@ FileListPaneImpl::FileListPaneImpl (AppContext* context, FileListModel* fileList
     model->addChangeListener (this);
     ctx->clipboard.addChangeListener (this);
     updateCutPaths();
+
+    startExternalDrag = [this] (const juce::StringArray& uris, std::function<void()> finished)
+    {
+        return juce::DragAndDropContainer::performExternalDragDropOfFiles (uris, false, &table, std::move (finished));
+    };
 }
 
 FileListPaneImpl::~FileListPaneImpl()
 {
+    if (renameEditor != nullptr)
+        renameEditor->dismiss();
+
     ctx->clipboard.removeChangeListener (this);
     model->removeChangeListener (this);
     ctx->settings.setValue (columnStateKey, table.getHeader().toString());
@@ -179,13 +190,31 @@ bool FileListPaneImpl::updateCommandInfo (juce::CommandID id, juce::ApplicationC
             break;
     }
 
-    const bool answers = (id >= AppCommandIDs::cut && id <= AppCommandIDs::rename)
-                      || id == AppCommandIDs::copyPath || id == AppCommandIDs::reveal;
+    const auto selected = table.getNumSelectedRows();
 
-    if (! answers)
-        return false;
+    switch (id)
+    {
+        case AppCommandIDs::cut:
+        case AppCommandIDs::copy:
+        case AppCommandIDs::del:
+        case AppCommandIDs::copyPath:
+            info.setActive (selected > 0);
+            break;
 
-    info.setActive (false);
+        case AppCommandIDs::paste:
+            info.setActive (ctx->clipboard.hasFileList());
+            break;
+
+        case AppCommandIDs::rename:
+        case AppCommandIDs::reveal:
+            info.setActive (selected == 1);
+            break;
+
+        default:
+            return false;
+    }
+
+    info.setTicked (false);
     return true;
 }
 
@@ -197,6 +226,17 @@ bool FileListPaneImpl::perform (const juce::ApplicationCommandTarget::Invocation
             if (table.getNumSelectedRows() > 0)
                 chooseFiles (table.getSelectedRow (0), true);
 
+            return true;
+
+        case AppCommandIDs::cut:       putOnClipboard (true); return true;
+        case AppCommandIDs::copy:      putOnClipboard (false); return true;
+        case AppCommandIDs::del:       askAndDelete(); return true;
+        case AppCommandIDs::rename:    startRename(); return true;
+        case AppCommandIDs::copyPath:  copyPathsToSystemClipboard(); return true;
+        case AppCommandIDs::reveal:    revealFirstSelected(); return true;
+
+        case AppCommandIDs::paste:
+            pasteFromClipboard (ctx->clipboard, ctx->notificationCenter, model->getFolder(), errorBox);
             return true;
 
         case AppCommandIDs::showFilterBar:
@@ -220,6 +260,204 @@ void FileListPaneImpl::toggleBar (juce::Component& bar, const juce::String& key)
     ctx->commandManager.commandStatusChanged();
 }
 
+//==============================================================================
+juce::Array<juce::File> FileListPaneImpl::getFilesOfRows (const juce::SparseSet<int>& rows) const
+{
+    juce::Array<juce::File> files;
+
+    for (int r = 0; r < rows.getNumRanges(); ++r)
+    {
+        const auto range = rows.getRange (r);
+
+        for (auto index = range.getStart(); index < range.getEnd(); ++index)
+            if (const auto* row = model->getItem (index))
+                files.addArray (getRowFiles (*row));
+    }
+
+    return files;
+}
+
+void FileListPaneImpl::putOnClipboard (bool cut)
+{
+    if (table.getNumSelectedRows() == 0)
+        return;
+
+    const auto files = getFilesOfRows (table.getSelectedRows());
+    juce::StringArray paths;
+
+    for (const auto& file : files)
+        paths.add (file.getFullPathName());
+
+    ctx->clipboard.clear();
+    ctx->clipboard.setItem (AppClipboard::fileListKey, new CbFileList (paths));
+
+    if (cut)
+        ctx->clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+}
+
+void FileListPaneImpl::askAndDelete()
+{
+    const auto rows = table.getSelectedRows();
+    const auto numRows = rows.size();
+
+    // The files are taken now: rows shift while the box is open, as files arrive and regroup.
+    const auto files = getFilesOfRows (rows);
+
+    if (files.isEmpty())
+        return;
+
+    juce::String subject;
+
+    if (numRows >= 2)
+        subject = juce::String::formatted ("%d items", numRows);
+    else if (const auto* row = model->getItem (rows[0]))
+        subject = row->files.size() == 1 ? row->first().path.getFullPathName().quoted()
+                                         : juce::String::formatted ("%d items", row->files.size());
+
+    questionBox ("Confirm", "Delete selected files.\n" + subject + "\nAre you sure?",
+                 { "Move to trashbin", "Delete", "Cancel" },
+                 [safe = juce::Component::SafePointer<FileListPaneImpl> (this), files] (int answer)
+                 {
+                     if (safe == nullptr || (answer != 1 && answer != 2))
+                         return;
+
+                     juce::MouseCursor::showWaitCursor();
+                     safe->model->deleteFiles (files, answer == 1);
+                     juce::MouseCursor::hideWaitCursor();
+                 });
+}
+
+void FileListPaneImpl::startRename()
+{
+    if (table.getNumSelectedRows() != 1)
+        return;
+
+    const auto row = table.getSelectedRow (0);
+    table.scrollToEnsureRowIsOnscreen (row);
+    table.scrollToEnsureColumnIsOnscreen (1);
+    showRenameEditor (row, [this] (int rowNow, const juce::String& text) { commitInlineRename (rowNow, text); });
+}
+
+void FileListPaneImpl::showRenameEditor (int rowNumber, std::function<void (int, const juce::String&)> completion)
+{
+    const auto* row = model->getItem (rowNumber);
+    auto* rowComponent = table.getComponentForRowNumber (rowNumber);
+
+    if (row == nullptr || rowComponent == nullptr)
+        return;
+
+    if (renameEditor != nullptr)
+        renameEditor->dismiss();
+
+    auto& header = table.getHeader();
+    const auto column = header.getColumnPosition (header.getIndexOfColumnId (1, true));
+    const juce::Rectangle<int> area (column.getX(), 0, column.getWidth(), rowComponent->getHeight());
+
+    // The row is found again by what it held: its index may belong to another row by then.
+    const auto firstPath = row->first().path.getFullPathName();
+    const auto name = row->name;
+
+    renameEditor = InlineRenameLabel::show (*rowComponent, area, stripFileExtension (name),
+        [safe = juce::Component::SafePointer<FileListPaneImpl> (this), firstPath, name, completion] (const juce::String& text)
+        {
+            juce::MessageManager::callAsync ([safe, firstPath, name, completion, text]
+            {
+                if (safe == nullptr || completion == nullptr)
+                    return;
+
+                for (int i = 0; i < safe->model->getNumItems(); ++i)
+                {
+                    const auto* r = safe->model->getItem (i);
+
+                    if (r->name == name && r->first().path.getFullPathName() == firstPath)
+                        return completion (i, text);
+                }
+            });
+        });
+}
+
+void FileListPaneImpl::commitInlineRename (int rowNumber, const juce::String& text)
+{
+    const auto* row = model->getItem (rowNumber);
+
+    if (row == nullptr)
+        return;
+
+    const auto oldStem = stripFileExtension (row->name);
+
+    if (text == oldStem)
+        return;
+
+    juce::SparseSet<int> rows;
+    rows.addRange ({ rowNumber, rowNumber + 1 });
+    const auto plan = model->prepareRename (rows, {}, oldStem, text);
+
+    if ((plan->flags & FileListModel::RenameItemsContext::emptyName) != 0)
+        errorBox ("New file name is empty.");
+    else if ((plan->flags & FileListModel::RenameItemsContext::illegalCharacters) != 0)
+        errorBox ("New file name contains invalid characters.");
+    else if ((plan->flags & FileListModel::RenameItemsContext::targetExists) != 0)
+        errorBox ("A file with the same name already exists.");
+    else
+        model->commitRename (plan);
+}
+
+void FileListPaneImpl::copyPathsToSystemClipboard()
+{
+    juce::StringArray paths;
+
+    for (const auto& file : getFilesOfRows (table.getSelectedRows()))
+        paths.add (file.getFullPathName());
+
+    if (! paths.isEmpty())
+        juce::SystemClipboard::copyTextToClipboard (paths.joinIntoString ("\n"));
+}
+
+void FileListPaneImpl::revealFirstSelected()
+{
+    if (table.getNumSelectedRows() == 0)
+        return;
+
+    if (const auto* row = model->getItem (table.getSelectedRow (0)))
+        revealInFileManager (row->first().path, *launcher);
+}
+
+//==============================================================================
+juce::var FileListPaneImpl::getDragSourceDescription (const juce::SparseSet<int>& rowsToDescribe)
+{
+    if (isDraggingFiles)
+        return {};
+
+    const auto files = getFilesOfRows (rowsToDescribe);
+
+    if (! files.isEmpty() && startExternalDrag != nullptr)
+    {
+        isDraggingFiles = true;
+
+        // Without a drag (one already running, or no pointer grab) the completion never comes.
+        if (! startExternalDrag (fileDragUris (files),
+                                 [safe = juce::Component::SafePointer<FileListPaneImpl> (this)]
+                                 {
+                                     if (safe != nullptr)
+                                         safe->isDraggingFiles = false;
+                                 }))
+            isDraggingFiles = false;
+    }
+
+    return {};
+}
+
+bool FileListPaneImpl::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return model->getFolder().getFullPathName().isNotEmpty();
+}
+
+void FileListPaneImpl::filesDropped (const juce::StringArray& files, int, int)
+{
+    dropFilesInto (ctx->notificationCenter, files, model->getFolder(), errorBox);
+}
+
+//==============================================================================
 void FileListPaneImpl::showPopupMenu()
 {
     if (onPopupMenu != nullptr)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "app/ErrorBox.h"
+#include "app/InlineRenameLabel.h"
+#include "app/ProcessLauncher.h"
+#include "app/QuestionBox.h"
 #include "library/BatchRenamePane.h"
 #include "library/FileListPane.h"
 #include "library/FilterBarPane.h"
@@ -15,7 +19,8 @@ struct FileListRow;
     commands in a context menu. */
 class FileListPaneImpl : public FileListPane,
                          public juce::ChangeListener,
-                         public juce::TableListBoxModel
+                         public juce::TableListBoxModel,
+                         public juce::FileDragAndDropTarget
 {
 public:
     FileListPaneImpl (AppContext* context, FileListModel* model);
@@ -37,6 +42,34 @@ public:
     static juce::String getCellText (const FileListRow& row, int columnId);
 
     //==============================================================================
+    // File commands (cut, copy, paste, delete, rename, copy path, reveal) and their helpers.
+
+    /** Opens the inline name editor over the row's Name cell (the row must be on screen). The
+        completion gets the index the row has when the editor closes, found again by its first file
+        and name; it is not called when that row is no longer listed. */
+    void showRenameEditor (int row, std::function<void (int row, const juce::String& text)> completion);
+
+    /** Renames the row's files so that its name without extension becomes the text. */
+    void commitInlineRename (int row, const juce::String& text);
+
+    /** The open inline name editor, or null. */
+    InlineRenameLabel* getRenameEditor() const noexcept { return renameEditor.getComponent(); }
+
+    void setErrorBox (ErrorBox box) { errorBox = errorBoxOrDefault (std::move (box)); }
+    void setQuestionBox (QuestionBox box) { questionBox = box ? std::move (box) : QuestionBox (showQuestionBox); }
+    void setLauncher (ProcessLauncher& launcherToUse) { launcher = &launcherToUse; }
+
+    /** Starts the operating system's drag of the given URIs with the table as its source; returns
+        false when no drag started. Tests put their own in place. */
+    std::function<bool (const juce::StringArray& uris, std::function<void()> finished)> startExternalDrag;
+
+    bool isDraggingFilesOut() const noexcept { return isDraggingFiles; }
+
+    // juce::FileDragAndDropTarget
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==============================================================================
     void mouseUp (const juce::MouseEvent&) override;
     void lookAndFeelChanged() override;
     void paint (juce::Graphics& g) override;
@@ -56,6 +89,7 @@ public:
     juce::String getCellTooltip (int rowNumber, int columnId) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void returnKeyPressed (int lastRowSelected) override;
+    juce::var getDragSourceDescription (const juce::SparseSet<int>& rowsToDescribe) override;
 
     /** The table: keys with modifiers, Delete and Backspace are left to the key mappings. */
     class FLPTableListBox : public juce::TableListBox
@@ -92,6 +126,12 @@ private:
     bool isCut (const FileListRow& row) const;
     void updateCutPaths();
     void toggleBar (juce::Component& bar, const juce::String& key);
+    juce::Array<juce::File> getFilesOfRows (const juce::SparseSet<int>& rows) const;
+    void putOnClipboard (bool cut);
+    void askAndDelete();
+    void startRename();
+    void copyPathsToSystemClipboard();
+    void revealFirstSelected();
 
     AppContext* const ctx;
     FileListModel* const model;
@@ -99,7 +139,11 @@ private:
     FilterBarPane filterBar;
     BatchRenamePane renameBar;
     FLPTableListBox table;
-    std::unique_ptr<juce::Label> renameEditor;
+    juce::Component::SafePointer<InlineRenameLabel> renameEditor;
+    ErrorBox errorBox = showErrorBox;
+    QuestionBox questionBox = showQuestionBox;
+    ProcessLauncher* launcher = &ProcessLauncher::getSystemLauncher();
+    bool isDraggingFiles = false;
     TableMarginClickHook marginClickHook { &table };
     juce::Label emptyHint;
 
