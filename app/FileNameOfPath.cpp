@@ -2,6 +2,9 @@
 
 juce::String fileNameOfPath (const juce::String& path)
 {
+    if (! path.endsWithChar ('/'))
+        return path.substring (path.lastIndexOfChar ('/') + 1);
+
     auto end = path.length();
 
     while (end > 0 && path[end - 1] == '/')

@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <unordered_map>
+#include <unordered_set>
 
 const char* const fileTransferFailedMessage = "Some items could not be copied or moved.";
 
@@ -99,49 +100,53 @@ FileTransferResult runTransfer (AppNotificationCenter& notices, const juce::Stri
 
 juce::String checkFileTransfer (const juce::StringArray& sourcePaths, const juce::File& folder)
 {
-    // The same answers as a folder test and canCopyFileTo per source, from one reading of the target
-    // folder and of each source folder.
+    // The same answers as a folder test and canCopyFileTo per source, and findSharedFileName, from
+    // one reading of the target folder and of each source folder.
     const FolderEntries targets (folder.getFullPathName());
     std::unordered_map<juce::String, std::unique_ptr<FolderEntries>> sourceFolders;
-    juce::String error;
+    std::unordered_set<juce::String> names;
+    names.reserve ((size_t) sourcePaths.size());
+    juce::String parent, error;
+    FolderEntries* entries = nullptr;
 
     for (const auto& path : sourcePaths)
     {
         const auto name = fileNameOfPath (path);
-        const auto parent = path.substring (0, path.lastIndexOfChar ('/'));
-        FolderEntries* entries = nullptr;
+        const auto lastSlash = path.lastIndexOfChar ('/');
+        const auto listable = targets.isReadable() && lastSlash > 0 && ! path.endsWithChar ('/') && isPlainFileName (name);
 
-        if (targets.isReadable() && parent.isNotEmpty() && ! path.endsWithChar ('/') && isPlainFileName (name))
+        if (listable && ! (lastSlash == parent.length() && path.startsWith (parent)))
         {
+            parent = path.substring (0, lastSlash);
             auto& listed = sourceFolders[parent];
 
             if (listed == nullptr)
                 listed = std::make_unique<FolderEntries> (parent);
 
-            if (listed->isReadable())
-                entries = listed.get();
+            entries = listed->isReadable() ? listed.get() : nullptr;
         }
 
-        if (entries == nullptr)
+        if (! listable || entries == nullptr)
         {
             if (fileOfPath (path).isDirectory())
                 return "Copying folders here is not allowed.";
 
             if (! canCopyFileTo (fileOfPath (path), folder, &error))
                 return error;
+        }
+        else
+        {
+            if (entries->isFolder (name, path))
+                return "Copying folders here is not allowed.";
 
-            continue;
+            if (targets.contains (name))
+                return "A file with the same name already exists.";
         }
 
-        if (entries->isFolder (name, path))
-            return "Copying folders here is not allowed.";
-
-        if (targets.contains (name))
+        // Two sources of one name: the second would replace the first.
+        if (! names.insert (name).second)
             return "A file with the same name already exists.";
     }
-
-    if (findSharedFileName (sourcePaths).isNotEmpty())
-        return "A file with the same name already exists.";
 
     return {};
 }
