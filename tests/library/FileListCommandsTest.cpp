@@ -83,6 +83,8 @@ protected:
 
         if (onScreen)
         {
+            // Low on the shared screen, clear of other tests' windows that click with the real mouse.
+            pane->setBounds (0, 640, 1200, 380);
             pane->addToDesktop (0);
             pane->setVisible (true);
         }
