@@ -32,6 +32,20 @@ juce::String getDisplayName (const juce::Array<juce::File>& files)
     return first;
 }
 
+/** An editable read-out. When its editor closes by Return or Escape, the focus stays on the read-out
+    (the framework's text editor gives it away as it goes), so the editor's command keys act next. */
+void makeEditableReadout (juce::Label& readout, const juce::String& tooltip)
+{
+    readout.setTooltip (tooltip);
+    readout.setJustificationType (juce::Justification::centredRight);
+    readout.setEditable (true, false, false);
+    readout.onEditorHide = [&readout]
+    {
+        if (readout.hasKeyboardFocus (true))
+            readout.grabKeyboardFocus();
+    };
+}
+
 /** Sets a read-out's text unless the user is typing into it: setText would close the editor and
     throw the typing away. */
 void setReadoutText (juce::Label& readout, const juce::String& text)
@@ -60,9 +74,7 @@ WaveCutListPlayerPaneImpl::WaveCutListPlayerPaneImpl (AppContext* contextToUse, 
     cursorCaption.setText ("cursor", juce::dontSendNotification);
     addAndMakeVisible (cursorCaption);
 
-    cursorReadout.setTooltip ("current cursor position");
-    cursorReadout.setJustificationType (juce::Justification::centredRight);
-    cursorReadout.setEditable (true, false, false);
+    makeEditableReadout (cursorReadout, "current cursor position");
     cursorReadout.onTextChange = [this]
     {
         player->setPositionInSeconds (parseTime (cursorReadout.getText()));
@@ -74,16 +86,14 @@ WaveCutListPlayerPaneImpl::WaveCutListPlayerPaneImpl (AppContext* contextToUse, 
     selectionCaption.setText ("selection", juce::dontSendNotification);
     addAndMakeVisible (selectionCaption);
 
+    makeEditableReadout (selectionStartReadout, "start position of selected region");
+    makeEditableReadout (selectionEndReadout, "end position of selected region");
+
     for (auto* readout : { &selectionStartReadout, &selectionEndReadout })
     {
-        readout->setJustificationType (juce::Justification::centredRight);
-        readout->setEditable (true, false, false);
         readout->onTextChange = [this] { applySelectionReadouts(); };
         addAndMakeVisible (*readout);
     }
-
-    selectionStartReadout.setTooltip ("start position of selected region");
-    selectionEndReadout.setTooltip ("end position of selected region");
 
     volumeSlider.setTooltip ("volume");
     volumeSlider.setSliderStyle (juce::Slider::LinearHorizontal);

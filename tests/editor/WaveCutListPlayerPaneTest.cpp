@@ -565,3 +565,33 @@ TEST_F (PlayerPaneTest, SavedVolumeShowsAtOnce)
     pane->getVolumeSlider().setValue (-60.0, juce::sendNotificationSync);
     EXPECT_EQ (rig.player->getChannelMixer()->getMasterChannel()->getGain(), 0.0f);
 }
+
+TEST_F (PlayerPaneTest, ReturnInAReadOutKeepsTheFocusSoTheKeysCutTheTypedSelection)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    auto& mainWindow = rig.openMainWindow();
+    auto* playerPane = dynamic_cast<WaveCutListPlayerPaneImpl*> (&mainWindow.getMainPane().getPlayerPane());
+    ASSERT_NE (playerPane, nullptr);
+    ASSERT_TRUE (load ({ writeWav ("keys.wav", 2, 480000) }));
+    mainWindow.toFront (true);
+
+    for (auto* readout : { &playerPane->getSelectionStartReadout(), &playerPane->getSelectionEndReadout() })
+    {
+        readout->showEditor();
+        auto* editor = readout->getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->setText (readout == &playerPane->getSelectionStartReadout() ? "00:00:02.000" : "00:00:03.000");
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (pumpUntil ([&] { return ! readout->isBeingEdited(); }));
+        EXPECT_TRUE (playerPane->hasKeyboardFocus (true)) << "the framework's editor gives the focus away as it closes";
+    }
+
+    EXPECT_EQ (playerPane->getSelectionInSamples(), juce::Range<juce::int64> (96000, 144000));
+
+    auto* mappings = rig.context->commandManager.getKeyMappings();
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_NE (focused, nullptr);
+    ASSERT_TRUE (mappings->keyPressed (juce::KeyPress ('x', juce::ModifierKeys::ctrlModifier, 0), focused));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.document->getTotalLength() == 432000; }, 30000)) << "Ctrl+X cut the audio";
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
