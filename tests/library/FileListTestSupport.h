@@ -4,6 +4,7 @@
 #include "library/FileListModelImpl.h"
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,28 @@ struct NoticeRecorder : AppNotificationCenter::NotificationListener
     void filesChanged (const juce::Array<juce::File>& f) override { notices.push_back ({ "changed", f, {} }); }
 
     std::vector<Notice> notices;
+};
+
+/** Points the user's trash (XDG_DATA_HOME) into a folder of the test while it lives. */
+struct ScopedDataHome
+{
+    explicit ScopedDataHome (const juce::File& folder)
+        : hadPrevious (std::getenv ("XDG_DATA_HOME") != nullptr),
+          previous (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+    {
+        ::setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedDataHome()
+    {
+        if (hadPrevious)
+            ::setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
+        else
+            ::unsetenv ("XDG_DATA_HOME");
+    }
+
+    const bool hadPrevious;
+    const juce::String previous;
 };
 
 /** A settings file and services of their own, and a model on them. */
