@@ -307,7 +307,9 @@ ThumbnailCosts measureThumbnail (Services& services, const juce::File& file)
         c.entryBytes = (double) entry.getDataSize();
     }
 
-    constexpr int rounds = 20;
+    // The fastest of many rounds: the machine's other work only ever adds.
+    constexpr int rounds = 50;
+    c.hitMs = c.paintMs = 1.0e9;
     const auto readBefore = bytesReadByProcess();
 
     for (int i = 0; i < rounds; ++i)
@@ -317,13 +319,13 @@ ThumbnailCosts measureThumbnail (Services& services, const juce::File& file)
 
         auto start = nowMs();
         cell.setFiles (sources);
-        c.hitMs += (nowMs() - start) / rounds;
+        c.hitMs = juce::jmin (c.hitMs, nowMs() - start);
 
         juce::Image image (juce::Image::ARGB, 160, 30, true);
         juce::Graphics g (image);
         start = nowMs();
         cell.paintEntireComponent (g, true);
-        c.paintMs += (nowMs() - start) / rounds;
+        c.paintMs = juce::jmin (c.paintMs, nowMs() - start);
     }
 
     const auto readAfter = bytesReadByProcess();
