@@ -91,12 +91,13 @@ void BM_FileListPaneTurns (benchmark::State& state)
     const auto& folder = folderOf (numFiles);
     PaneRig rig;
     auto& table = rig.pane->getTable();
-    TurnMeter listing, scrolling, sorting, filtering;
+    TurnMeter settle, choosing, listing, scrolling, sorting, filtering;
+    settle.pump (300);   // the window's first paint loads its fonts
 
     for (auto _ : state)
     {
         rig.model.setFilterText ({});
-        listing.run ([&] { rig.model.setFolder (folder); });
+        choosing.run ([&] { rig.model.setFolder (folder); });
         listing.pumpUntil ([&] { return rig.model.isIdle(); });
         listing.pump (50);
 
@@ -119,7 +120,8 @@ void BM_FileListPaneTurns (benchmark::State& state)
         filtering.pump (50);
     }
 
-    state.counters["listing_max_turn_ms"] = listing.maxMs;
+    state.counters["setFolder_ms"] = choosing.maxMs;
+    state.counters["listing_max_turn_ms"] = listing.maxMs;   // after setFolder: hand-backs, regroup, painting
     state.counters["scroll_max_turn_ms"] = scrolling.maxMs;
     state.counters["sort_max_turn_ms"] = sorting.maxMs;
     state.counters["filter_max_turn_ms"] = filtering.maxMs;
@@ -135,16 +137,18 @@ double paintScreenMs (PaneRig& rig, int row)
     settle.pump (30);
 
     juce::Image image (juce::Image::ARGB, 1200, 800, true);
-    constexpr int rounds = 10;
-    const auto start = nowMs();
+    double fastest = 1.0e9;
 
-    for (int i = 0; i < rounds; ++i)
+    // The fastest of several rounds: the machine's other work only ever adds.
+    for (int i = 0; i < 20; ++i)
     {
+        const auto start = nowMs();
         juce::Graphics g (image);
         rig.pane->paintEntireComponent (g, true);
+        fastest = juce::jmin (fastest, nowMs() - start);
     }
 
-    return (nowMs() - start) / rounds;
+    return fastest;
 }
 
 void cutEverything (PaneRig& rig)

@@ -26,7 +26,10 @@ constexpr size_t mergeThreshold = 64;
 
 // Files turned into rows in one message-thread turn; the rest wait for the next turn, so a fast
 // disk handing back thousands at once never holds the interface up.
-constexpr size_t maxHandBackPerTurn = 1000;
+constexpr size_t maxHandBackPerTurn = 2000;
+
+// The shortest time between two hand-backs.
+constexpr juce::uint32 handBackIntervalMs = 10;
 
 const char* const showUnsupportedKey = "FileListShowUnsupportedFiles";
 const char* const recurseKey = "FileListRecurseSubfolders";
@@ -222,6 +225,8 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
         loadedItems.clear();
     }
     cancelPendingUpdate();
+    handBackWaiting = false;
+    handBackAsked = false;
 
     rows.clear();
     entries.clear();
@@ -475,7 +480,10 @@ void FileListModelImpl::itemRead (ItemEntry& entry)
         loadedItems.push_back (&entry);
     }
 
-    triggerAsyncUpdate();
+    // One request until the message thread takes what has arrived: a stream of them would keep
+    // the message queue from ever running dry, and the window from its input and paint events.
+    if (! handBackAsked.exchange (true))
+        triggerAsyncUpdate();
     feedPopulateThread();
 }
 
@@ -502,10 +510,26 @@ bool FileListModelImpl::isIdle() const
 
 void FileListModelImpl::handleAsyncUpdate()
 {
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (now - lastHandBack < handBackIntervalMs)
+    {
+        if (! handBackWaiting)
+        {
+            handBackWaiting = true;
+            startTimer ((int) (handBackIntervalMs - (now - lastHandBack)));
+        }
+
+        return;
+    }
+
+    lastHandBack = now;
+    handBackWaiting = false;
     bool more = false;
 
     {
         const juce::ScopedLock sl (loadedLock);
+        handBackAsked = false;
 
         if (loadedItems.size() <= maxHandBackPerTurn)
         {
@@ -556,14 +580,18 @@ void FileListModelImpl::handleAsyncUpdate()
         rows.assign (std::move (merged));
     }
     sendChangeMessage();
-    startTimer (100);
 
-    if (more)
-        triggerAsyncUpdate();
+    // The rest comes from the timer: an update triggered here would run in the same drain of the
+    // message queue, before the window gets its input and paint events.
+    handBackWaiting = more;
+    startTimer (more ? (int) handBackIntervalMs : 100);
 }
 
 void FileListModelImpl::timerCallback()
 {
+    if (handBackWaiting)
+        return handleAsyncUpdate();
+
     if (isPopulating() || isUpdatePending())
         return;
 

@@ -4,6 +4,7 @@
 #include "library/FileListModel.h"
 #include "library/FileListRowList.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -116,6 +117,9 @@ private:
     bool showUnsupportedFiles = false;
     bool recurseSubfolders = false;
     bool handleMultiMono = true;
+    bool handBackWaiting = false;   // the timer hands back the read files next
+    std::atomic<bool> handBackAsked { false };   // an update is on its way for the read files
+    juce::uint32 lastHandBack = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileListModelImpl)
 };
