@@ -53,25 +53,30 @@ void AdtlListChunk::addToMetadata (WavChunkData::ParseMap& values, juce::InputSt
             juce::uint8 fixed[4] = {};
             input.read (fixed, 4);
 
-            const auto prefix = id == lablId ? "CueLabel" + juce::String (counters.labels++)
-                                             : "CueNote" + juce::String (counters.notes++);
-            values.set (prefix + "Identifier", juce::String (WavChunkData::readU32 (fixed)));
-            values.set (prefix + "Text", readSubChunkText (input, size - 4));
+            const auto* prefix = id == lablId ? "CueLabel" : "CueNote";
+            const auto index = id == lablId ? counters.labels++ : counters.notes++;
+            values.set (WavChunkData::recordKey (prefix, index, "Identifier"), juce::String (WavChunkData::readU32 (fixed)));
+            values.set (WavChunkData::recordKey (prefix, index, "Text"), readSubChunkText (input, size - 4));
         }
         else if (id == ltxtId)
         {
             juce::uint8 fixed[ltxtFixedSize] = {};
             input.read (fixed, (int) ltxtFixedSize);
 
-            const auto prefix = "CueRegion" + juce::String (counters.regions++);
-            values.set (prefix + "Identifier", juce::String (WavChunkData::readU32 (fixed)));
-            values.set (prefix + "SampleLength", juce::String (WavChunkData::readU32 (fixed + 4)));
-            values.set (prefix + "Purpose", juce::String (WavChunkData::readU32 (fixed + 8)));
-            values.set (prefix + "Country", juce::String (WavChunkData::readU16 (fixed + 12)));
-            values.set (prefix + "Language", juce::String (WavChunkData::readU16 (fixed + 14)));
-            values.set (prefix + "Dialect", juce::String (WavChunkData::readU16 (fixed + 16)));
-            values.set (prefix + "CodePage", juce::String (WavChunkData::readU16 (fixed + 18)));
-            values.set (prefix + "Text", readSubChunkText (input, size - ltxtFixedSize));
+            const auto index = counters.regions++;
+            const auto set = [&] (const char* field, const juce::String& value)
+            {
+                values.set (WavChunkData::recordKey ("CueRegion", index, field), value);
+            };
+
+            set ("Identifier", juce::String (WavChunkData::readU32 (fixed)));
+            set ("SampleLength", juce::String (WavChunkData::readU32 (fixed + 4)));
+            set ("Purpose", juce::String (WavChunkData::readU32 (fixed + 8)));
+            set ("Country", juce::String (WavChunkData::readU16 (fixed + 12)));
+            set ("Language", juce::String (WavChunkData::readU16 (fixed + 14)));
+            set ("Dialect", juce::String (WavChunkData::readU16 (fixed + 16)));
+            set ("CodePage", juce::String (WavChunkData::readU16 (fixed + 18)));
+            set ("Text", readSubChunkText (input, size - ltxtFixedSize));
         }
 
         if (! input.setPosition (subChunkEnd))

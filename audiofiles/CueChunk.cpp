@@ -16,11 +16,6 @@ namespace
     constexpr const char* recordFields[] = { "Identifier", "Order", "ChunkID", "ChunkStart", "BlockStart", "Offset" };
     constexpr size_t orderField = 1;
     constexpr size_t chunkIdField = 2;
-
-    juce::String cueKey (int index, const char* field)
-    {
-        return "Cue" + juce::String (index) + field;
-    }
 }
 
 void CueChunk::copyTo (WavChunkData::ParseMap& values, const void* data, size_t numBytes)
@@ -42,7 +37,7 @@ void CueChunk::copyTo (WavChunkData::ParseMap& values, const void* data, size_t 
         const auto* record = b + countSize + recordSize * (size_t) i;
 
         for (size_t f = 0; f < std::size (recordFields); ++f)
-            values.set (cueKey (i, recordFields[f]), juce::String (WavChunkData::readU32 (record + 4 * f)));
+            values.set (WavChunkData::recordKey ("Cue", i, recordFields[f]), juce::String (WavChunkData::readU32 (record + 4 * f)));
     }
 }
 

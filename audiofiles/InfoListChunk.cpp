@@ -125,31 +125,33 @@ void InfoListChunk::addToMetadata (juce::StringPairArray& values, juce::InputStr
     }
 }
 
+namespace
+{
+    bool writeFound (juce::MemoryOutputStream& out, const char* id, const juce::String* value)
+    {
+        if (value == nullptr || value->isEmpty())
+            return false;
+
+        const auto numBytes = value->getNumBytesAsUTF8();
+        const auto size = (juce::uint32) ((numBytes + 1 + 1) & ~(size_t) 1);
+
+        out.write (id, 4);
+        out.writeInt ((int) size);
+        out.write (value->toRawUTF8(), numBytes);
+        out.writeByte (0);
+
+        if ((out.getDataSize() & 1) != 0)
+            out.writeByte (0);
+
+        return true;
+    }
+}
+
 bool InfoListChunk::writeValue (const juce::StringPairArray& values, juce::MemoryOutputStream& out, const char* id)
 {
     // Exact key text, whatever the map's own case rule.
     const auto index = values.getAllKeys().indexOf (id, false);
-
-    if (index < 0)
-        return false;
-
-    const auto& value = values.getAllValues().getReference (index);
-
-    if (value.isEmpty())
-        return false;
-
-    const auto numBytes = value.getNumBytesAsUTF8();
-    const auto size = (juce::uint32) ((numBytes + 1 + 1) & ~(size_t) 1);
-
-    out.write (id, 4);
-    out.writeInt ((int) size);
-    out.write (value.toRawUTF8(), numBytes);
-    out.writeByte (0);
-
-    if ((out.getDataSize() & 1) != 0)
-        out.writeByte (0);
-
-    return true;
+    return writeFound (out, id, index < 0 ? nullptr : &values.getAllValues().getReference (index));
 }
 
 juce::MemoryBlock InfoListChunk::createFrom (const juce::StringPairArray& values)
@@ -158,8 +160,11 @@ juce::MemoryBlock InfoListChunk::createFrom (const juce::StringPairArray& values
     out.write ("INFO", 4);
     bool wroteAny = false;
 
+    // One index for the 81 ids rather than a search of the whole map for each.
+    const WavChunkData::Lookup keys (values);
+
     for (const auto* id : ids)
-        wroteAny = writeValue (values, out, id) || wroteAny;
+        wroteAny = writeFound (out, id, keys.find (id)) || wroteAny;
 
     if (! wroteAny)
         return {};

@@ -28,11 +28,6 @@ namespace
 
     // Far beyond what any sampler writes; bounds the keys a lying chunk can produce.
     constexpr int maxLoopsDecoded = CueChunk::maxCuePoints;
-
-    juce::String loopKey (int index, const char* field)
-    {
-        return "Loop" + juce::String (index) + field;
-    }
 }
 
 void SmplChunk::copyTo (WavChunkData::ParseMap& values, const void* data, size_t numBytes)
@@ -54,7 +49,7 @@ void SmplChunk::copyTo (WavChunkData::ParseMap& values, const void* data, size_t
         const auto* record = b + headerSize + loopSize * (size_t) i;
 
         for (size_t f = 0; f < std::size (loopFields); ++f)
-            values.set (loopKey (i, loopFields[f]), juce::String (WavChunkData::readU32 (record + 4 * f)));
+            values.set (WavChunkData::recordKey ("Loop", i, loopFields[f]), juce::String (WavChunkData::readU32 (record + 4 * f)));
     }
 }
 

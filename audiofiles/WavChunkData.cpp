@@ -1,6 +1,7 @@
 #include "audiofiles/WavChunkData.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -124,6 +125,14 @@ juce::String WavChunkData::readText (const void* data, size_t maxBytes)
     return result;
 }
 
+juce::String WavChunkData::recordKey (const char* prefix, int index, const char* field)
+{
+    // Built in one buffer: a cue list brings hundreds of thousands of these keys.
+    char text[96];
+    std::snprintf (text, sizeof (text), "%s%d%s", prefix, index, field);
+    return juce::String (text);
+}
+
 void WavChunkData::writeU32 (juce::uint8* p, juce::uint32 v) noexcept
 {
     p[0] = (juce::uint8) v;
@@ -227,11 +236,15 @@ const juce::String* WavChunkData::ParseMap::find (const juce::String& key) const
 
 void WavChunkData::ParseMap::addTo (juce::StringPairArray& destination) const
 {
-    // The framework adds a batch through an ordered map; handing it the pairs already in order makes
-    // building that map a walk rather than a search per pair.
+    // The framework adds a batch through an ordered map; with the pairs sorted first, that map is built
+    // with one step per pair.
     std::vector<size_t> order (keys.size());
     std::iota (order.begin(), order.end(), (size_t) 0);
-    std::sort (order.begin(), order.end(), [this] (size_t a, size_t b) { return keys[a] < keys[b]; });
+    // Byte order of UTF-8 text is the order of its code points, which is the framework's order of strings.
+    std::sort (order.begin(), order.end(), [this] (size_t a, size_t b)
+    {
+        return std::strcmp (keys[a].toRawUTF8(), keys[b].toRawUTF8()) < 0;
+    });
 
     std::map<juce::String, juce::String> sorted;
 

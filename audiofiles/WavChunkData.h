@@ -39,6 +39,9 @@ struct WavChunkData
         that a lying size in a huge file cannot claim gigabytes of memory. */
     static constexpr juce::int64 maxTextBytes = (juce::int64) 64 * 1024 * 1024;
 
+    /** The key of one field of a numbered record: prefix, index in decimal, field (Cue12Offset). */
+    static juce::String recordKey (const char* prefix, int index, const char* field);
+
     /** Signed 32-bit count from integer text: its low 32 bits, as the decoders read a count field. */
     static int parseCount (const juce::String& text) noexcept    { return (int) (juce::uint32) parseInteger (text); }
 
