@@ -1,4 +1,5 @@
 // Scanning a library of 10,000 folders against a plain recursive directory walk of the same tree.
+#include "BenchLibraryTree.h"
 #include "library/LibraryRepository.h"
 
 #include <benchmark/benchmark.h>
@@ -7,33 +8,6 @@
 
 namespace
 {
-/** 10 x 10 x 10 x 10 folders below one root (10,000 leaves, 11,110 folders), two files in each leaf. */
-class LibraryTree
-{
-public:
-    LibraryTree()
-    {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("wavorium-bench-library-", {}, false);
-
-        for (int a = 0; a < 10; ++a)
-            for (int b = 0; b < 10; ++b)
-                for (int c = 0; c < 10; ++c)
-                    for (int d = 0; d < 10; ++d)
-                    {
-                        auto leaf = root.getChildFile ("Take " + juce::String (a)).getChildFile ("Day " + juce::String (b))
-                                        .getChildFile ("Set " + juce::String (c)).getChildFile ("Mic " + juce::String (d));
-                        leaf.createDirectory();
-                        leaf.getChildFile ("take_1.wav").create();
-                        leaf.getChildFile ("take_2.wav").create();
-                    }
-    }
-
-    ~LibraryTree() { root.deleteRecursively(); }
-
-    juce::File root;
-};
-
 int countNodes (const LibraryRepository::Node& node)
 {
     int count = 1;
@@ -56,7 +30,7 @@ int plainWalk (const juce::File& root)
 
 void LibraryScanOfTenThousandFolders (benchmark::State& state)
 {
-    static LibraryTree tree;
+    const auto& tree = BenchLibraryTree::fourLevelsOfTen();
     using Clock = std::chrono::steady_clock;
     double scanSeconds = 0, walkSeconds = 0;
     int folders = 0;

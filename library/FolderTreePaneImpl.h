@@ -1,14 +1,22 @@
 #pragma once
 
+#include "app/ErrorBox.h"
 #include "app/LogoHeaderPane.h"
 #include "app/MenuHeaderPane.h"
 #include "library/FolderTreePane.h"
+#include "library/FolderTreeView.h"
 
 class AppContext;
 class LibraryRepository;
+class ProcessLauncher;
 
-/** The folder tree pane: the logo and menu headers above the library's folder tree. */
-class FolderTreePaneImpl : public FolderTreePane
+/** The folder tree pane: the logo and menu headers above the library's folder tree. It keeps the
+    tree in step with the library, reports the selected folder, runs the folder commands 8 to 15 for
+    the folder whose context menu is open (else the selected one), copies what is dropped on a
+    folder and keeps the tree's openness, selection and scroll position in "FolderTreePaneState". */
+class FolderTreePaneImpl : public FolderTreePane,
+                           public juce::ChangeBroadcaster,
+                           public juce::ChangeListener
 {
 public:
     /** showMenuButton is passed on to the menu header. */
@@ -20,14 +28,45 @@ public:
     bool updateCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override;
     bool perform (const juce::ApplicationCommandTarget::InvocationInfo& info) override;
 
+    /** Builds the items again from the library, keeping openness, selection and the menu's folder;
+        the restored selection is reported again. */
+    void rebuildTree();
+
+    /** The item of the folder at or below start, or null; opens nothing. Paths compare exactly. */
+    static FolderTreeViewItem* findItemForPath (juce::TreeViewItem* start, const juce::File& folder);
+
+    /** The context menu of the folder commands for the item (null: for no folder). */
+    void showItemMenu (FolderTreeViewItem* item);
+
+    FolderTreeView& getTreeView() noexcept { return tree; }
+    juce::Label& getHint() noexcept { return hint; }
+
+    /** Where the error sentences go (tests collect them); empty restores the program's box. */
+    void setErrorBox (ErrorBox box) { errorBox = errorBoxOrDefault (std::move (box)); }
+
+    /** The launcher that starts the file manager for "Reveal the location". */
+    void setProcessLauncher (ProcessLauncher& launcherToUse) { launcher = &launcherToUse; }
+
+    //==============================================================================
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void lookAndFeelChanged() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
+    void folderSelectionChanged (FolderTreeViewItem* item);
+    bool isRootPath (const juce::String& path) const;
+    void putOnClipboard (const juce::String& path, bool cut);
+
     AppContext* const context;
     LibraryRepository* const libraryRepository;
     LogoHeaderPane logoHeader;
     MenuHeaderPane menuHeader;
+    FolderTreeView tree;
+    juce::Label hint;
+    bool isDraggingFolder = false;
+    ErrorBox errorBox = showErrorBox;
+    ProcessLauncher* launcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderTreePaneImpl)
 };
