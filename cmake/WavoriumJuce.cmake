@@ -53,7 +53,9 @@ set_target_properties(wavorium_juce PROPERTIES
     CXX_VISIBILITY_PRESET hidden)
 
 # The framework's FLAC reader shifts negative sample values left: defined from C++20 on and what
-# every compiler does, but the sanitizer build would stop on it. Only the framework's code is exempt.
+# every compiler does, but the sanitizer build would stop on it. Its GIF decoder (the X11 dragging-hand
+# cursor, shown over drag buttons and during every file drag out) reads two bytes before its buffer
+# array, inside the same object. Only the framework's code is exempt from these two checks.
 if(WAVORIUM_SANITIZE)
-    target_compile_options(wavorium_juce PRIVATE -fno-sanitize=shift-base)
+    target_compile_options(wavorium_juce PRIVATE -fno-sanitize=shift-base,bounds)
 endif()

@@ -1,5 +1,7 @@
 #include "editor/WaveformThumbnail.h"
 
+#include "audiofiles/RegularFileInputStream.h"
+
 #include <cmath>
 #include <limits>
 
@@ -168,7 +170,7 @@ WaveformThumbnail::WaveformThumbnail (const juce::File& f, juce::AudioFormatMana
                                       juce::AudioThumbnailCache& c)
     : file (f), formatManager (fm), cache (c)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    auto reader = RegularFileInputStream::createReaderFor (formatManager, file);
 
     if (reader != nullptr && reader->numChannels > 0 && reader->lengthInSamples > 0)
     {
@@ -346,7 +348,7 @@ std::vector<std::vector<WaveformThumbnail::Column>> WaveformThumbnail::getColumn
     if (level < 0)
     {
         if (drawReader == nullptr)
-            drawReader.reset (formatManager.createReaderFor (file));
+            drawReader = RegularFileInputStream::createReaderFor (formatManager, file);
 
         if (drawReader != nullptr && (int) drawReader->numChannels == numChannels)
         {

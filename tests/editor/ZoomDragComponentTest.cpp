@@ -1,6 +1,7 @@
 #include "editor/ZoomDragComponent.h"
 
 #include "editor/WaveformTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,6 @@ TEST (ZoomDragComponent, IconFollowsEnablementAndCursorFollowsTheAxes)
     const auto enabled = waveform_test::paintComponent (zoom);
     EXPECT_GT (countInk (enabled), 10);
     EXPECT_EQ (maxAlpha (enabled), 255);
-    // (The framework's X11 hand cursor is not built here: its GIF decoder trips the sanitizer.)
     EXPECT_TRUE (zoom.canDrag());
 
     zoom.setVerticalDragEnabled (false);
@@ -135,5 +135,14 @@ TEST (ZoomDragComponent, IconFollowsEnablementAndCursorFollowsTheAxes)
     EXPECT_LE (maxAlpha (disabled), 128);
     EXPECT_FALSE (zoom.canDrag());
     EXPECT_EQ (zoom.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::ParentCursor));
+}
+
+TEST (ZoomDragComponent, ShowsTheDraggingHandCursorWhileItCanDrag)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+
+    // Building the framework's hand cursor decodes a GIF, which must not stop the sanitizer build.
+    ZoomDragComponent zoom;
+    EXPECT_EQ (zoom.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
 }
 } // namespace
