@@ -1,8 +1,11 @@
+#include "support/PrivateXServer.h"
 #include "support/TestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <memory>
 #include <dlfcn.h>
 
 namespace
@@ -42,6 +45,17 @@ void ignoreXErrors()
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+
+    // Listing the tests needs no display; running them gets one of their own when asked for.
+    std::unique_ptr<testing_support::PrivateXServer> xServer;
+
+    if (! testing::GTEST_FLAG (list_tests))
+    {
+        xServer = std::make_unique<testing_support::PrivateXServer>();
+
+        if (xServer->isRunning())
+            testing_support::detail::createWindowManagerAtoms();
+    }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     ignoreXErrors();

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <sys/types.h>
+
+namespace testing_support
+{
+/** A virtual X server of this test process alone, started before the framework connects.
+
+    Tests that open windows, move the pointer or take the keyboard focus would otherwise disturb
+    each other when ctest runs them in parallel on one display. The server is started only when
+    WAVORIUM_TEST_DISPLAY is "private" and Xvfb is on the PATH; DISPLAY then names it, so programs
+    the test starts use it too. It ends with this object, or with the process if that dies first. */
+class PrivateXServer
+{
+public:
+    PrivateXServer();
+    ~PrivateXServer();
+
+    bool isRunning() const noexcept { return pid > 0; }
+
+private:
+    pid_t pid = -1;
+
+    PrivateXServer (const PrivateXServer&) = delete;
+    PrivateXServer& operator= (const PrivateXServer&) = delete;
+};
+} // namespace testing_support
