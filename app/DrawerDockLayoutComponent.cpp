@@ -1,5 +1,7 @@
 #include "app/DrawerDockLayoutComponent.h"
+
 #include "app/IconDrawable.h"
+#include "app/LayoutSlot.h"
 #include "app/SplitBarShades.h"
 
 namespace
@@ -166,27 +168,14 @@ void DrawerDockLayoutComponent::clampDepth (int wanted)
     drawerDepth = juce::jmax (barSize, juce::jmin (wanted, getExtent()));
 }
 
-void DrawerDockLayoutComponent::replaceChild (juce::Component*& slot, juce::Component* component)
-{
-    if (slot != nullptr)
-        removeChildComponent (slot);
-
-    slot = component;
-
-    if (slot != nullptr)
-        addAndMakeVisible (slot);
-
-    resized();
-}
-
 void DrawerDockLayoutComponent::setMainComponent (juce::Component* component)
 {
-    replaceChild (mainComponent, component);
+    replaceLayoutSlot (*this, mainComponent, component);
 }
 
 void DrawerDockLayoutComponent::setDrawerComponent (juce::Component* component)
 {
-    replaceChild (drawerComponent, component);
+    replaceLayoutSlot (*this, drawerComponent, component);
 }
 
 void DrawerDockLayoutComponent::setDockSide (int side)

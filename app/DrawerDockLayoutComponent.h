@@ -69,7 +69,6 @@ public:
     SplitBar splitBar;
 
 private:
-    void replaceChild (juce::Component*& slot, juce::Component* component);
     void clampDepth (int wanted);
     void setOpenState (bool shouldBeOpen);
     void barPressed (const juce::MouseEvent& e);

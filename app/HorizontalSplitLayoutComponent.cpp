@@ -1,4 +1,6 @@
 #include "app/HorizontalSplitLayoutComponent.h"
+
+#include "app/LayoutSlot.h"
 #include "app/SplitBarShades.h"
 
 HorizontalSplitLayoutComponent::VertSplitBar::VertSplitBar (juce::StretchableLayoutManager* layoutToUse, int itemIndexToUse)
@@ -37,27 +39,14 @@ HorizontalSplitLayoutComponent::HorizontalSplitLayoutComponent()
 
 HorizontalSplitLayoutComponent::~HorizontalSplitLayoutComponent() = default;
 
-void HorizontalSplitLayoutComponent::replaceChild (juce::Component*& slot, juce::Component* component)
-{
-    if (slot != nullptr)
-        removeChildComponent (slot);
-
-    slot = component;
-
-    if (slot != nullptr)
-        addAndMakeVisible (slot);
-
-    resized();
-}
-
 void HorizontalSplitLayoutComponent::setLeftComponent (juce::Component* component)
 {
-    replaceChild (leftComponent, component);
+    replaceLayoutSlot (*this, leftComponent, component);
 }
 
 void HorizontalSplitLayoutComponent::setRightComponent (juce::Component* component)
 {
-    replaceChild (rightComponent, component);
+    replaceLayoutSlot (*this, rightComponent, component);
 }
 
 void HorizontalSplitLayoutComponent::resized()

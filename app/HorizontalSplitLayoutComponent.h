@@ -32,7 +32,6 @@ protected:
     const int barWidth = 5;
 
 private:
-    void replaceChild (juce::Component*& slot, juce::Component* component);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HorizontalSplitLayoutComponent)
 };
