@@ -1,0 +1,297 @@
+#pragma once
+
+// Starts the real program under the virtual X server and drives it as a user does (xdotool).
+#include "support/TestSupport.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <csignal>
+#include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace program_test
+{
+inline constexpr const char* title = "OMBRIX Wavorium";
+
+class XConnection
+{
+public:
+    XConnection() : display (XOpenDisplay (nullptr))
+    {
+        if (display != nullptr)
+        {
+            // Without a window manager the framework only uses these atoms if they already exist.
+            protocols = XInternAtom (display, "WM_PROTOCOLS", False);
+            deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
+            XSync (display, False);
+        }
+    }
+
+    ~XConnection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isOpen() const { return display != nullptr; }
+
+    Window findWindow (const juce::String& name)
+    {
+        return search (DefaultRootWindow (display), name);
+    }
+
+    void requestClose (Window w)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long) deleteWindow;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent (display, w, False, NoEventMask, &event);
+        XFlush (display);
+    }
+
+    /** The window's area on the screen (inside any frame). */
+    juce::Rectangle<int> getScreenArea (Window w)
+    {
+        XWindowAttributes attributes;
+        if (! XGetWindowAttributes (display, w, &attributes))
+            return {};
+
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates (display, w, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+        return { x, y, attributes.width, attributes.height };
+    }
+
+    /** How many windows directly on the root are mapped (menus and dialogs are among them). */
+    int countViewableTopLevelWindows()
+    {
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        int viewable = 0;
+
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count))
+        {
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes (display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    ++viewable;
+            }
+
+            if (children != nullptr)
+                XFree (children);
+        }
+
+        return viewable;
+    }
+
+    juce::Rectangle<int> getScreenSize()
+    {
+        auto screen = DefaultScreen (display);
+        return { 0, 0, DisplayWidth (display, screen), DisplayHeight (display, screen) };
+    }
+
+private:
+    Window search (Window w, const juce::String& name)
+    {
+        XTextProperty property {};
+
+        // The framework stores the title as UTF8_STRING, which XFetchName does not return.
+        if (XGetWMName (display, w, &property) && property.value != nullptr)
+        {
+            const bool match = name == juce::String::fromUTF8 ((const char*) property.value, (int) property.nitems);
+            XFree (property.value);
+
+            if (match)
+            {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes (display, w, &attributes) && attributes.map_state == IsViewable)
+                    return w;
+            }
+        }
+
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+
+        if (XQueryTree (display, w, &root, &parent, &children, &count))
+        {
+            for (unsigned int i = 0; i < count && found == 0; ++i)
+                found = search (children[i], name);
+
+            if (children != nullptr)
+                XFree (children);
+        }
+
+        return found;
+    }
+
+    Display* display;
+    Atom protocols = 0, deleteWindow = 0;
+};
+
+class ProgramProcess
+{
+public:
+    explicit ProgramProcess (const juce::File& configHome)
+    {
+        setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+        char* argv[] = { const_cast<char*> (WAVORIUM_PROGRAM_PATH), nullptr };
+        if (posix_spawn (&pid, WAVORIUM_PROGRAM_PATH, nullptr, nullptr, argv, environ) != 0)
+            pid = -1;
+    }
+
+    ~ProgramProcess()
+    {
+        if (pid > 0 && ! exited)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid > 0; }
+
+    /** The exit code once the process has ended within the timeout; -1 otherwise. */
+    int waitForExit (int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+        {
+            int status = 0;
+
+            if (waitpid (pid, &status, WNOHANG) == pid)
+            {
+                exited = true;
+                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+            }
+
+            juce::Thread::sleep (50);
+        }
+
+        return -1;
+    }
+
+    bool isRunning()
+    {
+        return ! exited && waitpid (pid, nullptr, WNOHANG) == 0;
+    }
+
+private:
+    pid_t pid = -1;
+    bool exited = false;
+};
+
+inline Window waitForWindow (XConnection& x, int timeoutMs, const juce::String& name = title)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        if (auto w = x.findWindow (name))
+            return w;
+
+        juce::Thread::sleep (100);
+    }
+
+    return 0;
+}
+
+/** Runs xdotool with the arguments; true when it succeeded. */
+inline bool xdotool (const juce::StringArray& arguments)
+{
+    juce::StringArray command ("xdotool");
+    command.addArray (arguments);
+    return testing_support::runProgram (command, 30000).exitCode == 0;
+}
+
+/** Gives the window the keyboard focus (there is no window manager) and presses the keys in turn. */
+inline bool pressKeys (Window w, const juce::StringArray& keys)
+{
+    if (! xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) w) }))
+        return false;
+
+    for (auto& key : keys)
+    {
+        juce::Thread::sleep (300);
+        if (! xdotool ({ "key", key }))
+            return false;
+    }
+
+    return true;
+}
+
+/** A left click at a point of the window. */
+inline bool clickAt (Window w, int x, int y)
+{
+    return xdotool ({ "mousemove", "--window", juce::String ((juce::int64) w), juce::String (x), juce::String (y) })
+        && xdotool ({ "click", "1" });
+}
+
+/** Gives the window the keyboard focus and types the text. */
+inline bool typeText (Window w, const juce::String& text)
+{
+    return xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) w) })
+        && xdotool ({ "type", "--delay", "40", text });
+}
+
+/** Polls the condition every 100 ms until it holds or the time is up. */
+inline bool waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        if (condition())
+            return true;
+
+        juce::Thread::sleep (100);
+    }
+
+    return condition();
+}
+
+/** Opens the menu bar's "File" menu with a click and waits until its popup is shown. */
+inline bool clickFileMenu (XConnection& x, Window w)
+{
+    const int before = x.countViewableTopLevelWindows();
+    return xdotool ({ "mousemove", "--window", juce::String ((juce::int64) w), "15", "10" })
+        && xdotool ({ "click", "1" })
+        && waitFor ([&] { return x.countViewableTopLevelWindows() > before; }, 20000);
+}
+
+/** The window's area once it has stayed the same for half a second (the program may still be placing it). */
+inline juce::Rectangle<int> settledArea (XConnection& x, Window w)
+{
+    auto area = x.getScreenArea (w);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        juce::Thread::sleep (500);
+        const auto next = x.getScreenArea (w);
+
+        if (next == area)
+            break;
+
+        area = next;
+    }
+
+    return area;
+}
+
+inline bool waitUntilGone (XConnection& x, const juce::String& name, int timeoutMs)
+{
+    return waitFor ([&] { return x.findWindow (name) == 0; }, timeoutMs);
+}
+} // namespace program_test
