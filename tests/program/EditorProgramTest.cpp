@@ -1,0 +1,195 @@
+// Edits a recording through the real program: list its folder, open it, cut a range, save as.
+#include "app/AppContext.h"
+#include "program/ProgramTestSupport.h"
+
+using namespace program_test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int numFrames = 480000;   // 10 s
+constexpr const char* description = "Editor program test take";
+constexpr const char* timeReference = "1728000000";
+
+/** A stereo 24-bit recording written by the framework's own WAV writer, with a Broadcast WAV chunk
+    and a cue point at 0.5 s. */
+bool writeSource (const juce::File& file)
+{
+    juce::AudioBuffer<float> data (2, numFrames);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        juce::Random random (77 + c);
+
+        for (int i = 0; i < numFrames; ++i)
+            data.setSample (c, i, (random.nextFloat() * 1.6f - 0.8f) * (0.3f + 0.7f * (float) ((i / 4800) % 7) / 6.0f));
+    }
+
+    auto metadata = juce::WavAudioFormat::createBWAVMetadata (description, "Wavorium tests", "PT0001",
+                                                              juce::Time (2026, 11, 12, 9, 30), 1728000000, {});
+    metadata.set ("NumCuePoints", "1");
+    metadata.set ("Cue0Identifier", "1");
+    metadata.set ("Cue0Order", "0");
+    metadata.set ("Cue0Offset", "24000");
+
+    juce::WavAudioFormat wav;
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, metadata, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (data, 0, numFrames);
+}
+
+/** The settings of a first start that lists the folder, loads a row when it is selected, and maps
+    Ctrl+Shift+S to "Save as" (command 20). */
+void writeSettings (const juce::File& settingsFile, const juce::File& folder)
+{
+    settingsFile.getParentDirectory().createDirectory();
+    juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
+
+    juce::XmlElement library ("FolderTreeList");
+    library.createNewChildElement ("Path")->addTextElement (folder.getFullPathName());
+    settings.setValue ("Library", &library);
+
+    juce::XmlElement tree ("OPEN");
+    tree.setAttribute ("id", "root");
+    tree.setAttribute ("scrollPos", 0);
+    tree.createNewChildElement ("SELECTED")->setAttribute ("id", "/root/" + folder.getFullPathName().replaceCharacter ('/', '\\'));
+    settings.setValue ("FolderTreePaneState", &tree);
+
+    juce::XmlElement keys ("KEYMAPPINGS");
+    keys.setAttribute ("basedOnDefaults", 1);
+    auto* mapping = keys.createNewChildElement ("MAPPING");
+    mapping->setAttribute ("commandId", juce::String::toHexString (20));
+    mapping->setAttribute ("description", "save as");
+    mapping->setAttribute ("key", "ctrl + shift + S");
+    settings.setValue ("KeyMappingSet", &keys);
+
+    settings.setValue ("PlayerSelectMode", 1);
+    settings.setValue ("MainWindowState", "0 0 1280 960");
+    settings.setValue ("FolderTreePaneDepth", 200);
+    settings.setValue ("AudioPlayerDrawerDepth", 300);
+    settings.saveIfNeeded();
+}
+
+juce::MemoryBlock rawSamples (const juce::StringArray& soxArguments)
+{
+    juce::StringArray command ("sox");
+    command.addArray (soxArguments);
+    bool ok = false;
+    auto bytes = testing_support::runProgramForStdout (command, &ok);
+    EXPECT_TRUE (ok) << command.joinIntoString (" ");
+    return bytes;
+}
+
+/** Waits until the file exists and its size has stopped changing. */
+bool waitForFinishedFile (const juce::File& file, int timeoutMs)
+{
+    juce::int64 lastSize = -1;
+    return waitFor ([&]
+    {
+        const auto size = file.existsAsFile() ? file.getSize() : -1;
+        const bool settled = size > 0 && size == lastSize;
+        lastSize = size;
+        return settled;
+    }, timeoutMs);
+}
+
+// Places in the main window of the state above (content 1280 x 960 below the title bar): the first row
+// of the file list below the player drawer, and the two selection read-outs at the right end of the
+// player pane's top strip.
+constexpr int firstRowX = 600, firstRowY = 482;
+constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
+} // namespace
+
+TEST (Program, ListsOpensCutsAndSavesARecordingAs)
+{
+    XConnection x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+    WAVORIUM_REQUIRE_PROGRAM ("soxi");
+
+    testing_support::TempFolder config, data;
+    auto folder = data["Recordings"];
+    ASSERT_TRUE (folder.createDirectory());
+    auto source = folder.getChildFile ("source.wav");
+    ASSERT_TRUE (writeSource (source));
+    juce::MemoryBlock sourceBytes;
+    ASSERT_TRUE (source.loadFileAsData (sourceBytes));
+    writeSettings (config["VORN/OMBRIX Wavorium/settings.xml"], folder);
+
+    auto target = folder.getChildFile ("cut.wav");
+
+    {
+        ProgramProcess program (config.getFolder());
+        ASSERT_TRUE (program.started());
+        auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        settledArea (x, window);
+        juce::Thread::sleep (1500);   // the folder is listed and its file read
+
+        // Select the row: in "click to load" mode that opens it.
+        ASSERT_TRUE (clickAt (window, firstRowX, firstRowY));
+        juce::Thread::sleep (1500);
+
+        // The selection read-outs: a click opens the editor with the text selected.
+        ASSERT_TRUE (clickAt (window, selectionStartX, readOutY));
+        ASSERT_TRUE (typeText (window, "00:00:02.000"));
+        ASSERT_TRUE (pressKeys (window, { "Return" }));
+        ASSERT_TRUE (clickAt (window, selectionEndX, readOutY));
+        ASSERT_TRUE (typeText (window, "00:00:03.000"));
+        ASSERT_TRUE (pressKeys (window, { "Return" }));
+
+        // Cut: the first edit makes the temporary copy behind a progress window.
+        ASSERT_TRUE (pressKeys (window, { "ctrl+x" }));
+        juce::Thread::sleep (500);
+        ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+
+        ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
+        auto chooser = waitForWindow (x, 30000, "Save as");
+        ASSERT_NE (chooser, 0u) << "the framework's own file chooser opens";
+        const auto chooserArea = settledArea (x, chooser);
+        ASSERT_TRUE (clickAt (chooser, chooserArea.getWidth() / 2, chooserArea.getHeight() - 70));   // the name box
+        ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));
+        ASSERT_TRUE (typeText (chooser, "cut.wav"));
+        ASSERT_TRUE (pressKeys (chooser, { "Return" }));
+        ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
+        ASSERT_TRUE (waitForFinishedFile (target, 60000)) << "the program wrote " << target.getFullPathName();
+        ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+
+        x.requestClose (window);
+        EXPECT_EQ (program.waitForExit (60000), 0);
+    }
+
+    // The peer reads the length the cut leaves: 10 s less 1 s.
+    const auto soxi = testing_support::runProgram ({ "soxi", "-s", target.getFullPathName() });
+    EXPECT_EQ (soxi.output.trim(), "432000");
+
+    // The samples are the source's [0, 2 s) and [3 s, end) joined, compared as raw bytes.
+    auto expected = rawSamples ({ source.getFullPathName(), "-t", "raw", "-", "trim", "0s", "96000s" });
+    const auto tail = rawSamples ({ source.getFullPathName(), "-t", "raw", "-", "trim", "144000s" });
+    expected.append (tail.getData(), tail.getSize());
+    const auto actual = rawSamples ({ target.getFullPathName(), "-t", "raw", "-" });
+    EXPECT_EQ (actual.getSize(), (size_t) 432000 * 2 * 3);
+    EXPECT_TRUE (actual == expected) << "the saved samples are the source's outside the cut";
+
+    // The framework's own reader finds the metadata unchanged.
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (target.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->metadataValues.getValue (juce::WavAudioFormat::bwavDescription, {}), description);
+    EXPECT_EQ (reader->metadataValues.getValue (juce::WavAudioFormat::bwavTimeReference, {}), timeReference);
+    EXPECT_EQ (reader->metadataValues.getValue ("NumCuePoints", {}), "1");
+    EXPECT_EQ (reader->metadataValues.getValue ("Cue0Offset", {}), "24000");
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (source.loadFileAsData (after));
+    EXPECT_TRUE (after == sourceBytes) << "the source is untouched";
+}
