@@ -39,6 +39,7 @@ ChannelMixerStripPane::ChannelMixerStripPane (ChannelMixerAudioSource& mixerToUs
     setOpaque (true);
 
     label.setJustificationType (juce::Justification::centred);
+    label.setMinimumHorizontalScale (0.5f);   // "master" fits a 48 px strip
     label.setText (index < 0 ? juce::String ("master") : juce::String (index + 1), juce::dontSendNotification);
     addAndMakeVisible (label);
 
