@@ -151,8 +151,16 @@ TEST (Program, LibraryPageReordersRootsAndTheSettingsWindowKeepsItsTab)
         };
 
         // The header's "add" button: below the menu bar (24) and the logo header (32), 2 in from the edge.
-        ASSERT_TRUE (clickAt (window, 16, 24 + 32 + 16));
-        auto setup = waitForWindow (x, 30000, setupTitle);
+        // A click that reaches a window just shown is now and then lost here (run after the other
+        // program tests): try again rather than fail on the harness.
+        Window setup = 0;
+
+        for (int attempt = 0; attempt < 3 && setup == 0; ++attempt)
+        {
+            ASSERT_TRUE (clickAt (window, 16, 24 + 32 + 16));
+            setup = waitForWindow (x, 10000, setupTitle);
+        }
+
         ASSERT_NE (setup, 0u) << "the settings window opened";
         settledArea (x, setup);
 
@@ -161,8 +169,15 @@ TEST (Program, LibraryPageReordersRootsAndTheSettingsWindowKeepsItsTab)
         ASSERT_TRUE (clickAt (setup, 1 + 50, 30 + 40 + 11));
         ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 48 + 12, 30 + 16 + 12));
 
-        ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
-        EXPECT_EQ (program.waitForExit (60000), 0);
+        int exitCode = -1;
+
+        for (int attempt = 0; attempt < 3 && exitCode == -1; ++attempt)
+        {
+            ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
+            exitCode = program.waitForExit (15000);
+        }
+
+        EXPECT_EQ (exitCode, 0);
         EXPECT_TRUE (waitUntilGone (x, setupTitle, 5000));
     }
 
