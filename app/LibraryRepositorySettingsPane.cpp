@@ -164,8 +164,9 @@ void LibraryRepositorySettingsPane::changeListenerCallback (juce::ChangeBroadcas
 //==============================================================================
 bool LibraryRepositorySettingsPane::areAllExistingFolders (const juce::StringArray& candidates)
 {
+    // Only a path from the root names a dropped folder: the framework also takes "~..." as absolute.
     for (auto& path : candidates)
-        if (! juce::File::isAbsolutePath (path) || ! juce::File (path).isDirectory())
+        if (! path.startsWithChar ('/') || ! juce::File (path).isDirectory())
             return false;
 
     return true;

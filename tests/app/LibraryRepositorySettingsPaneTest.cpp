@@ -195,6 +195,7 @@ TEST_F (LibraryPaneTest, OnlyDragsOfExistingFoldersAreAccepted)
         { "a mix", { a, file.getFullPathName() }, false },
         { "a missing path", { a, missing }, false },
         { "a relative path", { "lib" }, false },
+        { "a text that the framework would read as the home folder", { "~" }, false },
     };
 
     for (auto& c : cases)
