@@ -66,11 +66,15 @@ private:
     bool readable = false;
 };
 
+// The first reason why the sources may not go into the folder (paths, move), or an empty text.
+using TransferCheck = std::function<juce::String (const juce::StringArray& paths, bool move)>;
+
 // Checks, announces and reports one transfer; returns what it did (nothing when refused).
 FileTransferResult runTransfer (AppNotificationCenter& notices, const juce::StringArray& paths,
-                                const juce::File& folder, bool move, const ErrorBox& errorBox)
+                                const juce::File& folder, bool move, const ErrorBox& errorBox,
+                                const TransferCheck& check)
 {
-    const auto refusal = checkFileTransfer (paths, folder);
+    const auto refusal = check (paths, move);
 
     if (refusal.isNotEmpty())
     {
@@ -161,7 +165,8 @@ FileTransferResult transferFiles (const juce::StringArray& sourcePaths, const ju
         const auto target = folderChild (folder, fileNameOfPath (path));
         const auto done = target != juce::File()
                             && (move ? moveWithoutReplacing (source, target)
-                                     : copyFileWithoutReplacing (source, target));
+                                     : source.isDirectory() ? copyFolderWithoutReplacing (source, target)
+                                                            : copyFileWithoutReplacing (source, target));
 
         if (done)
             result.created.add (target);
@@ -180,8 +185,10 @@ FileTransferResult transferFiles (const juce::StringArray& sourcePaths, const ju
     return result;
 }
 
-void pasteFromClipboard (AppClipboard& clipboard, AppNotificationCenter& notices,
-                         const juce::File& folder, const ErrorBox& errorBox)
+namespace
+{
+void paste (AppClipboard& clipboard, AppNotificationCenter& notices, const juce::File& folder,
+            const ErrorBox& errorBox, const TransferCheck& check)
 {
     if (folder.getFullPathName().isEmpty())
         return;
@@ -193,7 +200,7 @@ void pasteFromClipboard (AppClipboard& clipboard, AppNotificationCenter& notices
 
     const auto marker = clipboard.getCutMarker();
     const auto move = marker != nullptr && marker->moveOnPaste;
-    const auto result = runTransfer (notices, list->paths, folder, move, errorBox);
+    const auto result = runTransfer (notices, list->paths, folder, move, errorBox, check);
 
     if (! move || result.sourcesGone.isEmpty())
         return;
@@ -208,9 +215,74 @@ void pasteFromClipboard (AppClipboard& clipboard, AppNotificationCenter& notices
     }
 }
 
+} // namespace
+
+void pasteFromClipboard (AppClipboard& clipboard, AppNotificationCenter& notices,
+                         const juce::File& folder, const ErrorBox& errorBox)
+{
+    paste (clipboard, notices, folder, errorBox,
+           [&folder] (const juce::StringArray& paths, bool) { return checkFileTransfer (paths, folder); });
+}
+
 void dropFilesInto (AppNotificationCenter& notices, const juce::StringArray& paths,
                     const juce::File& folder, const ErrorBox& errorBox)
 {
     if (folder.getFullPathName().isNotEmpty() && ! paths.isEmpty())
-        runTransfer (notices, paths, folder, false, errorBox);
+        runTransfer (notices, paths, folder, false, errorBox,
+                     [&folder] (const juce::StringArray& sources, bool) { return checkFileTransfer (sources, folder); });
+}
+
+//==============================================================================
+juce::String checkFolderTreeTransfer (const juce::StringArray& sourcePaths, const juce::File& folder, bool move,
+                                      const FolderSourceCheck& folderCheck)
+{
+    juce::String error;
+
+    for (const auto& path : sourcePaths)
+    {
+        const auto source = fileOfPath (path);
+
+        if (! source.isDirectory())
+        {
+            if (! canCopyFileTo (source, folder, &error))
+                return error;
+
+            continue;
+        }
+
+        if (! canCopyFolderTo (source, folder, &error))
+            return error;
+
+        if (folderCheck)
+            if (error = folderCheck (source); error.isNotEmpty())
+                return error;
+
+        if (move)
+            if (error = checkMoveLosesNothing (source, folderChild (folder, fileNameOfPath (path))); error.isNotEmpty())
+                return error;
+    }
+
+    if (findSharedFileName (sourcePaths).isNotEmpty())
+        return "A file with the same name already exists.";
+
+    return {};
+}
+
+void pasteIntoFolderTree (AppClipboard& clipboard, AppNotificationCenter& notices, const juce::File& folder,
+                          const ErrorBox& errorBox, const FolderSourceCheck& folderCheck)
+{
+    paste (clipboard, notices, folder, errorBox, [&] (const juce::StringArray& paths, bool move)
+    {
+        return checkFolderTreeTransfer (paths, folder, move, folderCheck);
+    });
+}
+
+void dropIntoFolderTree (AppNotificationCenter& notices, const juce::StringArray& paths,
+                         const juce::File& folder, const ErrorBox& errorBox)
+{
+    if (folder.getFullPathName().isNotEmpty() && ! paths.isEmpty())
+        runTransfer (notices, paths, folder, false, errorBox, [&folder] (const juce::StringArray& sources, bool)
+        {
+            return checkFolderTreeTransfer (sources, folder, false, {});
+        });
 }

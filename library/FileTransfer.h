@@ -3,6 +3,7 @@
 #include "app/ErrorBox.h"
 
 #include <juce_core/juce_core.h>
+#include <functional>
 
 class AppClipboard;
 class AppNotificationCenter;
@@ -28,8 +29,8 @@ struct FileTransferResult
     bool anyFailed = false;
 };
 
-/** Copies or moves every source into the folder under its own name, never replacing anything.
-    Runs the copies and moves only; checkFileTransfer comes first. */
+/** Copies or moves every source into the folder under its own name, never replacing anything; a
+    folder is copied whole. Runs the copies and moves only; the checks come first. */
 FileTransferResult transferFiles (const juce::StringArray& sourcePaths, const juce::File& folder, bool move);
 
 /** Pastes the file clipboard into the folder: copies, or moves after a cut. Does nothing without a
@@ -43,3 +44,23 @@ void pasteFromClipboard (AppClipboard& clipboard, AppNotificationCenter& notices
     clipboard is not touched. Does nothing without a folder. */
 void dropFilesInto (AppNotificationCenter& notices, const juce::StringArray& paths,
                     const juce::File& folder, const ErrorBox& errorBox);
+
+//==============================================================================
+/*  The folder tree pastes and drops folders too: a folder is copied or moved whole. */
+
+/** A refusal of the folder tree's own for one folder among the sources, or an empty text. */
+using FolderSourceCheck = std::function<juce::String (const juce::File& sourceFolder)>;
+
+/** The first reason why the sources may not go into the folder, or an empty text when they may.
+    Per source in order: a folder with canCopyFolderTo, then folderCheck, then for a move
+    checkMoveLosesNothing; anything else with canCopyFileTo. Then two sources of one name. */
+juce::String checkFolderTreeTransfer (const juce::StringArray& sourcePaths, const juce::File& folder, bool move,
+                                      const FolderSourceCheck& folderCheck);
+
+/** pasteFromClipboard with folders on the clipboard copied or moved whole (checkFolderTreeTransfer). */
+void pasteIntoFolderTree (AppClipboard& clipboard, AppNotificationCenter& notices, const juce::File& folder,
+                          const ErrorBox& errorBox, const FolderSourceCheck& folderCheck);
+
+/** dropFilesInto with dropped folders copied whole (checkFolderTreeTransfer). */
+void dropIntoFolderTree (AppNotificationCenter& notices, const juce::StringArray& paths,
+                         const juce::File& folder, const ErrorBox& errorBox);

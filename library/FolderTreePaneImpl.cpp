@@ -1,7 +1,12 @@
 #include "library/FolderTreePaneImpl.h"
 #include "app/AppCommands.h"
 #include "app/AppContext.h"
+#include "app/FileDragUri.h"
 #include "app/FileManagerReveal.h"
+#include "app/FolderChild.h"
+#include "app/SafeFileOperations.h"
+#include "app/TextHelpers.h"
+#include "library/FileTransfer.h"
 #include "library/LibraryRepository.h"
 
 namespace
@@ -18,6 +23,16 @@ std::unique_ptr<FolderTreeViewItem> makeItem (const LibraryRepository::Node& nod
         item->addSubItem (makeItem (*child).release());
 
     return item;
+}
+
+/** Points the item and the items below it at the folder's new place. */
+void repoint (FolderTreeViewItem& item, const juce::File& folder)
+{
+    item.setFolder (folder);
+
+    for (int i = 0; i < item.getNumSubItems(); ++i)
+        if (auto* child = dynamic_cast<FolderTreeViewItem*> (item.getSubItem (i)))
+            repoint (*child, folderChild (folder, child->getDisplayName()));
 }
 } // namespace
 
@@ -37,7 +52,14 @@ FolderTreePaneImpl::FolderTreePaneImpl (AppContext* contextToUse, LibraryReposit
 
     tree.onItemMenuRequested = [this] (FolderTreeViewItem* item) { showItemMenu (item); };
     tree.onSelectionChanged = [this] (FolderTreeViewItem* item) { folderSelectionChanged (item); };
+    tree.onItemDragged = [this] (FolderTreeViewItem* item) { startExternalDrag (item); };
     tree.onIsInterestedInFileDrag = [this] (const juce::StringArray&) { return ! libraryRepository->getFolders().isEmpty(); };
+    tree.onFilesDropped = [this] (FolderTreeViewItem* item, const juce::StringArray& paths) { filesDroppedOnItem (item, paths); };
+
+    externalDragStarter = [] (const juce::StringArray& uris, juce::Component* source, std::function<void()> finished)
+    {
+        return juce::DragAndDropContainer::performExternalDragDropOfFiles (uris, false, source, std::move (finished));
+    };
 
     addChildComponent (hint);
     hint.setInterceptsMouseClicks (false, false);
@@ -209,10 +231,9 @@ bool FolderTreePaneImpl::updateCommandInfo (juce::CommandID id, juce::Applicatio
     switch (id)
     {
         case AppCommandIDs::cut:    info.setActive (target != nullptr && isMovable); break;
-        case AppCommandIDs::paste:  info.setActive (false); break;
-        case AppCommandIDs::del:    info.setActive (false); break;
-        case AppCommandIDs::rename: info.setActive (false); break;
-        case AppCommandIDs::newSubfolder: info.setActive (false); break;
+        case AppCommandIDs::paste:  info.setActive (target != nullptr && context->clipboard.hasFileList()); break;
+        case AppCommandIDs::del:
+        case AppCommandIDs::rename: info.setActive (isMovable); break;
         default:                    info.setActive (target != nullptr); break;
     }
 
@@ -221,11 +242,41 @@ bool FolderTreePaneImpl::updateCommandInfo (juce::CommandID id, juce::Applicatio
 
 bool FolderTreePaneImpl::perform (const juce::ApplicationCommandTarget::InvocationInfo& info)
 {
-    const auto* target = tree.getSelectedFolderItem();
+    auto* target = tree.getSelectedFolderItem();
     const auto path = tree.getSelectedFolderPath();
+    const auto isMovable = path.isNotEmpty() && ! isRootPath (path);
 
     switch (info.commandID)
     {
+        case AppCommandIDs::paste:
+            paste (path);
+            return true;
+
+        case AppCommandIDs::del:
+            if (isMovable)
+                askAndDelete (path);
+
+            return true;
+
+        case AppCommandIDs::rename:
+            if (isMovable && target != nullptr)
+            {
+                tree.scrollToKeepItemVisible (target);
+                target->startRename ([safeThis = juce::Component::SafePointer<FolderTreePaneImpl> (this)] (const juce::File& folder, const juce::String& text)
+                {
+                    if (safeThis != nullptr)
+                        safeThis->renameFolderItem (folder, text);
+                });
+            }
+
+            return true;
+
+        case AppCommandIDs::newSubfolder:
+            if (target != nullptr)
+                createSubfolder (*target);
+
+            return true;
+
         case AppCommandIDs::cut:
         case AppCommandIDs::copy:
             if (path.isEmpty())
@@ -259,6 +310,157 @@ void FolderTreePaneImpl::putOnClipboard (const juce::String& path, bool cut)
 
     if (cut)
         clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+}
+
+void FolderTreePaneImpl::paste (const juce::String& destination)
+{
+    const auto marker = context->clipboard.getCutMarker();
+    const auto move = marker != nullptr && marker->moveOnPaste;
+
+    pasteIntoFolderTree (context->clipboard, context->notificationCenter, juce::File (destination), errorBox,
+                         [this, move] (const juce::File& sourceFolder) -> juce::String
+                         {
+                             // A root cut before it became a root would leave the library with a missing root.
+                             if (move && libraryRepository->isRootFolder (sourceFolder))
+                                 return "Deleting the repository root is not allowed.";
+
+                             return {};
+                         });
+}
+
+void FolderTreePaneImpl::askAndDelete (const juce::String& path)
+{
+    const juce::File folder (path);
+    const auto* selected = dynamic_cast<FolderTreeViewItem*> (tree.getSelectedItem (0));
+    auto next = selected != nullptr ? selected->getFolder() : juce::File();
+
+    if (next == folder || next.isAChildOf (folder))
+        next = folder.getParentDirectory();
+
+    questionBox ("Confirm", "Delete selected folder.\n" + path.quoted() + "\nAre you sure?",
+                 { "Move to trashbin", "Delete", "Cancel" },
+                 [safeThis = juce::Component::SafePointer<FolderTreePaneImpl> (this), folder, next] (int answer)
+                 {
+                     if (safeThis == nullptr || answer == 0)
+                         return;
+
+                     juce::MouseCursor::showWaitCursor();
+
+                     if (auto* item = findItemForPath (&safeThis->tree.getHiddenRoot(), next))
+                         item->setSelected (true, true);
+
+                     if (safeThis->libraryRepository->deleteFolder (folder, answer == 1))
+                         safeThis->rebuildTree();
+
+                     juce::MouseCursor::hideWaitCursor();
+                 });
+}
+
+void FolderTreePaneImpl::createSubfolder (FolderTreeViewItem& target)
+{
+    const auto parent = target.getFolder();
+    juce::String name ("new folder");
+
+    for (int number = 2; fileOrLinkExists (folderChild (parent, name)); ++number)
+        name = "new folder(" + juce::String (number) + ")";
+
+    if (! libraryRepository->createFolder (parent, name))
+        return;
+
+    target.setOpen (true);
+    rebuildTree();
+    renameWhenShown (folderChild (parent, name), 3);
+}
+
+void FolderTreePaneImpl::renameWhenShown (const juce::File& folder, int attemptsLeft)
+{
+    // The tree lays out its new items from the message queue; the editor needs the item's row.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<FolderTreePaneImpl> (this), folder, attemptsLeft]
+    {
+        if (safeThis == nullptr)
+            return;
+
+        auto& view = safeThis->tree;
+        auto* item = findItemForPath (&view.getHiddenRoot(), folder);
+
+        if (item == nullptr)
+            return;
+
+        item->setSelected (true, true);
+        view.scrollToKeepItemVisible (item);
+
+        if (view.getItemComponent (item) == nullptr && attemptsLeft > 0)
+        {
+            safeThis->renameWhenShown (folder, attemptsLeft - 1);
+            return;
+        }
+
+        item->startRename ([safeThis] (const juce::File& renamed, const juce::String& text)
+        {
+            if (safeThis != nullptr)
+                safeThis->renameFolderItem (renamed, text);
+        });
+    });
+}
+
+void FolderTreePaneImpl::renameFolderItem (const juce::File& folder, const juce::String& text)
+{
+    if (text.isEmpty() || containsIllegalFileNameCharacters (text) || ! isPlainFileName (text))
+    {
+        errorBox ("New file name is not valid.");
+        return;
+    }
+
+    const auto renamed = siblingFile (folder, text);
+
+    // Escape, the same name, or only its letter case changed.
+    if (renamed.getFullPathName().equalsIgnoreCase (folder.getFullPathName()))
+        return;
+
+    if (fileOrLinkExists (renamed))
+    {
+        errorBox ("A file with the same name already exists.");
+        return;
+    }
+
+    if (! libraryRepository->renameFolder (folder, renamed))
+        return;
+
+    // The rebuild keeps the selection and openness by the items' new paths.
+    if (auto* item = findItemForPath (&tree.getHiddenRoot(), folder))
+        repoint (*item, renamed);
+
+    rebuildTree();
+}
+
+void FolderTreePaneImpl::filesDroppedOnItem (FolderTreeViewItem* item, const juce::StringArray& paths)
+{
+    if (item != nullptr)
+        dropIntoFolderTree (context->notificationCenter, paths, item->getFolder(), errorBox);
+}
+
+void FolderTreePaneImpl::startExternalDrag (FolderTreeViewItem* item)
+{
+    if (item == nullptr || isDraggingFolder || ! externalDragStarter)
+        return;
+
+    juce::Component* source = tree.getItemComponent (item);
+
+    if (source != nullptr)
+        for (auto* child : source->getChildren())
+            if (dynamic_cast<FolderTreeViewItem::Layer*> (child) != nullptr)
+                source = child;
+
+    isDraggingFolder = true;
+
+    // X11 starts no drag while one runs or when it cannot grab the pointer, and then never calls back.
+    if (! externalDragStarter (fileDragUris ({ item->getFolder() }), source,
+                               [safeThis = juce::Component::SafePointer<FolderTreePaneImpl> (this)]
+                               {
+                                   if (safeThis != nullptr)
+                                       safeThis->isDraggingFolder = false;
+                               }))
+        isDraggingFolder = false;
 }
 
 //==============================================================================

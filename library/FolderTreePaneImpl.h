@@ -2,6 +2,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/LogoHeaderPane.h"
+#include "app/QuestionBox.h"
 #include "app/MenuHeaderPane.h"
 #include "library/FolderTreePane.h"
 #include "library/FolderTreeView.h"
@@ -38,11 +39,29 @@ public:
     /** The context menu of the folder commands for the item (null: for no folder). */
     void showItemMenu (FolderTreeViewItem* item);
 
+    /** Renames the folder to the text, as the name editor reports it. */
+    void renameFolderItem (const juce::File& folder, const juce::String& text);
+
+    /** Copies files and folders dropped from other programs into the item's folder. */
+    void filesDroppedOnItem (FolderTreeViewItem* item, const juce::StringArray& paths);
+
+    /** Starts a drag of the item's folder to other programs (copy only), unless one is running. */
+    void startExternalDrag (FolderTreeViewItem* item);
+
+    bool isDraggingFolderOut() const noexcept { return isDraggingFolder; }
+
+    /** Starts the operating system's drag of the URIs from the source component; false when no drag
+        started. Tests put their own in place. */
+    std::function<bool (const juce::StringArray& uris, juce::Component* source, std::function<void()> finished)> externalDragStarter;
+
     FolderTreeView& getTreeView() noexcept { return tree; }
     juce::Label& getHint() noexcept { return hint; }
 
     /** Where the error sentences go (tests collect them); empty restores the program's box. */
     void setErrorBox (ErrorBox box) { errorBox = errorBoxOrDefault (std::move (box)); }
+
+    /** Where "Confirm" questions go (tests answer them); empty restores the program's box. */
+    void setQuestionBox (QuestionBox box) { questionBox = box ? std::move (box) : QuestionBox (showQuestionBox); }
 
     /** The launcher that starts the file manager for "Reveal the location". */
     void setProcessLauncher (ProcessLauncher& launcherToUse) { launcher = &launcherToUse; }
@@ -57,6 +76,10 @@ private:
     void folderSelectionChanged (FolderTreeViewItem* item);
     bool isRootPath (const juce::String& path) const;
     void putOnClipboard (const juce::String& path, bool cut);
+    void paste (const juce::String& destination);
+    void askAndDelete (const juce::String& path);
+    void createSubfolder (FolderTreeViewItem& target);
+    void renameWhenShown (const juce::File& folder, int attemptsLeft);
 
     AppContext* const context;
     LibraryRepository* const libraryRepository;
@@ -66,6 +89,7 @@ private:
     juce::Label hint;
     bool isDraggingFolder = false;
     ErrorBox errorBox = showErrorBox;
+    QuestionBox questionBox = showQuestionBox;
     ProcessLauncher* launcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderTreePaneImpl)

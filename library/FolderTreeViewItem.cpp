@@ -77,7 +77,11 @@ FolderTreeViewItem::FolderTreeViewItem (const juce::File& folderToShow)
 {
 }
 
-FolderTreeViewItem::~FolderTreeViewItem() = default;
+FolderTreeViewItem::~FolderTreeViewItem()
+{
+    if (renameEditor != nullptr)
+        renameEditor->dismiss();
+}
 
 void FolderTreeViewItem::setFolder (const juce::File& newFolder)
 {
@@ -89,6 +93,38 @@ void FolderTreeViewItem::setFolder (const juce::File& newFolder)
 juce::String FolderTreeViewItem::getDisplayName() const
 {
     return folder.getFileName();
+}
+
+void FolderTreeViewItem::startRename (RenameCallback callback)
+{
+    auto* tree = getOwnerView();
+    auto* row = tree != nullptr ? tree->getItemComponent (this) : nullptr;
+
+    if (row == nullptr)
+        return;
+
+    if (renameEditor != nullptr)
+        renameEditor->dismiss();
+
+    const auto rowHeight = row->getHeight();
+    const auto start = getItemPosition (false).getX() + rowHeight;
+    auto* viewport = tree->getViewport();
+
+    if (start < viewport->getViewPositionX())
+        viewport->setViewPosition (start, viewport->getViewPositionY());
+
+    const auto right = viewport->getViewPositionX() + viewport->getViewWidth();
+
+    // The call carries the folder, not the item: the tree may be rebuilt before it runs.
+    renameEditor = InlineRenameLabel::show (*row, { juce::jmin (right, start), 0, right - start, rowHeight }, getDisplayName(),
+                                            [folderToRename = folder, callback] (const juce::String& text)
+                                            {
+                                                juce::MessageManager::callAsync ([folderToRename, callback, text]
+                                                {
+                                                    if (callback)
+                                                        callback (folderToRename, text);
+                                                });
+                                            });
 }
 
 FolderTreeViewItem::OwnerMethods* FolderTreeViewItem::getOwnerMethods() const

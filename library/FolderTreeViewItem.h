@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/InlineRenameLabel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -66,6 +68,10 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Layer)
     };
 
+    /** Told the folder the editor was opened for and the text, from the message queue after the
+        editor closed (Escape gives the old name). */
+    using RenameCallback = std::function<void (const juce::File& folder, const juce::String& text)>;
+
     explicit FolderTreeViewItem (const juce::File& folder);
     ~FolderTreeViewItem() override;
 
@@ -76,6 +82,13 @@ public:
 
     /** The folder's own name, the text after the last separator of the path. */
     juce::String getDisplayName() const;
+
+    /** Opens the name editor on the item's row, from right of the icon to the right edge of what is
+        visible, when the row is on screen; an editor still open is closed first. */
+    void startRename (RenameCallback callback);
+
+    /** The open name editor, or null. */
+    InlineRenameLabel* getRenameEditor() const noexcept { return renameEditor; }
 
     /** The tree as the item's owner, or null while the item is in no tree. */
     OwnerMethods* getOwnerMethods() const;
@@ -92,6 +105,7 @@ public:
 private:
     juce::File folder;
     juce::SharedResourcePointer<SharedResources> resources;
+    juce::Component::SafePointer<InlineRenameLabel> renameEditor;
     mutable int cachedWidth = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderTreeViewItem)

@@ -56,6 +56,14 @@ protected:
         return *pane;
     }
 
+    /** Puts the pane in a window of its own (editors take the keyboard focus only on screen). */
+    void putOnScreen()
+    {
+        pane->addToDesktop (0);
+        pane->setVisible (true);
+        settle();
+    }
+
     /** Lets the library's change message and the tree's layout run. */
     static void settle() { testing_support::pumpFor (30); }
 
@@ -84,7 +92,8 @@ protected:
             settle();
         }
 
-        return found;
+        // A library change may have rebuilt the items meanwhile.
+        return item (relativePath);
     }
 
     FolderTreeViewItem::Layer* layerOf (FolderTreeViewItem* treeItem)
