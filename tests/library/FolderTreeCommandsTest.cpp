@@ -8,7 +8,9 @@
 #include "library/FileListTestSupport.h"
 #include "library/FolderTreeTestSupport.h"
 
+#include <csignal>
 #include <map>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -203,16 +205,26 @@ TEST_F (FolderTreeCommandsTest, PasteAndDropRefuseOrCarryOutAsAWhole)
     EXPECT_EQ (clipboard.getFileList(), nullptr);
 }
 
+/** The library folder on /dev/shm when that is a file system of its own, else an empty file. */
+juce::File folderOnAnotherFileSystem (const juce::File& near)
+{
+    struct stat shmInfo {}, nearInfo {};
+    const juce::File shm ("/dev/shm");
+
+    if (::stat ("/dev/shm", &shmInfo) != 0 || ::stat (near.getFullPathName().toRawUTF8(), &nearInfo) != 0
+        || shmInfo.st_dev == nearInfo.st_dev || ! shm.hasWriteAccess())
+        return {};
+
+    return shm.getNonexistentChildFile ("wavorium-test-tree-", {}, false);
+}
+
 TEST_F (FolderTreeCommandsTest, AFolderMovesToAnotherFileSystem)
 {
-    const juce::File shm ("/dev/shm");
-    struct stat shmInfo {}, tempInfo {};
+    const auto elsewhere = folderOnAnotherFileSystem (files.getFolder());
 
-    if (::stat ("/dev/shm", &shmInfo) != 0 || ::stat (files.getFolder().getFullPathName().toRawUTF8(), &tempInfo) != 0
-        || shmInfo.st_dev == tempInfo.st_dev || ! shm.hasWriteAccess())
+    if (elsewhere == juce::File())
         GTEST_SKIP() << "needs /dev/shm on a file system of its own";
 
-    const auto elsewhere = shm.getNonexistentChildFile ("wavorium-test-tree-", {}, false);
     ASSERT_TRUE (elsewhere.createDirectory().wasOk());
     const juce::ScopeGuard cleanup { [elsewhere] { elsewhere.deleteRecursively (false); } };
     ASSERT_TRUE (rig->libraryRepository->addFolder (elsewhere, nullptr));
@@ -234,6 +246,61 @@ TEST_F (FolderTreeCommandsTest, AFolderMovesToAnotherFileSystem)
     EXPECT_EQ (elsewhere.getChildFile ("Day/Sub/inner.wav").loadFileAsString(), "inner");
     EXPECT_FALSE (folder ("Day").exists());
     EXPECT_EQ (rig->context->clipboard.getFileList(), nullptr);
+}
+
+// A move to another file system that runs into the file-size limit (a full disk, as far as the
+// program can tell) is reported and leaves the source whole, no partial target and the cut in
+// place. The paste runs in a child process, which sets the limit for itself.
+TEST_F (FolderTreeCommandsTest, AMoveThatRunsOutOfSpaceIsReportedAndKeepsTheSource)
+{
+    if (folderOnAnotherFileSystem (files.getFolder()) == juce::File())
+        GTEST_SKIP() << "needs /dev/shm on a file system of its own";
+
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto r = testing_support::runProgram ({ self, "--gtest_also_run_disabled_tests",
+                                                  "--gtest_filter=FolderTreeCommandsTest.DISABLED_ChildMovesUnderAFileSizeLimit" });
+    ASSERT_TRUE (r.started);
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (r.output.contains ("[  PASSED  ] 1 test")) << r.output;
+}
+
+TEST_F (FolderTreeCommandsTest, DISABLED_ChildMovesUnderAFileSizeLimit)
+{
+    const auto elsewhere = folderOnAnotherFileSystem (files.getFolder());
+    ASSERT_NE (elsewhere, juce::File());
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+    const juce::ScopeGuard cleanup { [elsewhere] { elsewhere.deleteRecursively (false); } };
+    ASSERT_TRUE (rig->libraryRepository->addFolder (elsewhere, nullptr));
+
+    juce::MemoryBlock big (256 * 1024);
+    juce::Random (7).fillBitsRandomly (big.getData(), big.getSize());
+    write ("Day/a.txt", "small");
+    ASSERT_TRUE (folder ("Day/take.wav").replaceWithData (big.getData(), big.getSize()));
+    rig->libraryRepository->refresh();
+    makePane();
+    const auto before = describeTree (folder ("Day"));
+
+    select ("Day");
+    EXPECT_TRUE (perform (AppCommandIDs::cut));
+    FolderTreeViewItem* target = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (target = FolderTreePaneImpl::findItemForPath (&view().getHiddenRoot(), elsewhere)) != nullptr; }));
+    target->setSelected (true, true);
+
+    ::signal (SIGXFSZ, SIG_IGN);
+    const rlim_t limit = 64 * 1024;
+    rlimit rl { limit, limit };
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &rl), 0);
+
+    notices.notices.clear();
+    EXPECT_TRUE (perform (AppCommandIDs::paste));
+
+    EXPECT_EQ (errors, juce::StringArray ("Some items could not be copied or moved."));
+    EXPECT_EQ (describeTree (folder ("Day")), before);
+    EXPECT_FALSE (elsewhere.getChildFile ("Day").exists());
+    EXPECT_TRUE (notices.notices.empty());
+    ASSERT_NE (rig->context->clipboard.getFileList(), nullptr);
+    EXPECT_EQ (rig->context->clipboard.getFileList()->paths, juce::StringArray (folder ("Day").getFullPathName()));
+    EXPECT_NE (rig->context->clipboard.getCutMarker(), nullptr);
 }
 
 TEST_F (FolderTreeCommandsTest, DeleteAsksThenTrashesDeletesOrKeeps)

@@ -272,9 +272,8 @@ TEST_F (FolderTreePaneTest, ContextMenuOutlinesItsFolderUntilItCloses)
     makeFolders ({ "A", "B" });
     rig->libraryRepository->refresh();
     CommandTable commands (rig->context->commandManager);
-    auto& p = makePane();
-    p.addToDesktop (0);
-    p.setVisible (true);
+    auto& p = makePane (300, 400);
+    putOnScreen();
 
     auto* a = shownItem ("A");
     auto* b = shownItem ("B");

@@ -59,6 +59,8 @@ protected:
     /** Puts the pane in a window of its own (editors take the keyboard focus only on screen). */
     void putOnScreen()
     {
+        // At the right of the shared screen, clear of other tests' windows.
+        pane->setTopLeftPosition (1280 - pane->getWidth(), 1024 - pane->getHeight());
         pane->addToDesktop (0);
         pane->setVisible (true);
         settle();
