@@ -65,9 +65,8 @@ void AcidChunk::addToMetadata (juce::StringPairArray& values, juce::InputStream&
     addToMetadata (values, block.getData(), block.getSize());
 }
 
-juce::MemoryBlock AcidChunk::createFrom (const juce::StringPairArray& values)
+juce::MemoryBlock AcidChunk::createFrom (const WavChunkData::Lookup& keys)
 {
-    const WavChunkData::Lookup keys (values);
     juce::uint32 flagBits = 0;
 
     for (const auto& flag : flags)

@@ -96,9 +96,8 @@ void AdtlListChunk::addCounters (WavChunkData::ParseMap& values, const Counters&
         values.set ("NumCueRegions", juce::String (counters.regions));
 }
 
-juce::MemoryBlock AdtlListChunk::createFrom (const juce::StringPairArray& values)
+juce::MemoryBlock AdtlListChunk::createFrom (const WavChunkData::Lookup& keys)
 {
-    const WavChunkData::Lookup keys (values);
     const auto numLabels = clampedCount (keys, "NumCueLabels");
     const auto numNotes = clampedCount (keys, "NumCueNotes");
     const auto numRegions = clampedCount (keys, "NumCueRegions");
@@ -129,7 +128,7 @@ juce::MemoryBlock AdtlListChunk::createFrom (const juce::StringPairArray& values
 
     const auto writeLabelsOrNotes = [&] (const char* id, const char* prefix, int count)
     {
-        const WavChunkData::RecordKeys items (values, prefix, itemFields, count);
+        const WavChunkData::RecordKeys items (keys, prefix, itemFields, count);
 
         for (int i = 0; i < count; ++i)
         {
@@ -147,7 +146,7 @@ juce::MemoryBlock AdtlListChunk::createFrom (const juce::StringPairArray& values
     writeLabelsOrNotes ("labl", "CueLabel", numLabels);
     writeLabelsOrNotes ("note", "CueNote", numNotes);
 
-    const WavChunkData::RecordKeys regions (values, "CueRegion", regionFields, numRegions);
+    const WavChunkData::RecordKeys regions (keys, "CueRegion", regionFields, numRegions);
 
     for (int i = 0; i < numRegions; ++i)
     {

@@ -32,6 +32,6 @@ struct AdtlListChunk
 
     /** The list's block (starting with "adtl") for an exact-case map; empty when no chunk is to be
         written. */
-    static juce::MemoryBlock createFrom (const juce::StringPairArray& values);
+    static juce::MemoryBlock createFrom (const WavChunkData::Lookup& keys);
 };
 } // namespace juce::mod

@@ -170,9 +170,8 @@ void AxmlChunk::addToMetadata (juce::StringPairArray& values, juce::InputStream&
     addToMetadata (values, block.getData(), block.getSize());
 }
 
-juce::MemoryBlock AxmlChunk::createFrom (const juce::StringPairArray& values)
+juce::MemoryBlock AxmlChunk::createFrom (const WavChunkData::Lookup& keys)
 {
-    const WavChunkData::Lookup keys (values);
     const auto* longCode = keys.find (isrcKey);
     const auto code = longCode != nullptr ? *longCode : keys.get (shortIsrcKey);
 

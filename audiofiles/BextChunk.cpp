@@ -96,9 +96,8 @@ void BextChunk::copyTo (juce::StringPairArray& values, juce::InputStream& input,
     copyTo (values, block.getData(), block.getSize());
 }
 
-juce::MemoryBlock BextChunk::createFrom (const juce::StringPairArray& values)
+juce::MemoryBlock BextChunk::createFrom (const WavChunkData::Lookup& keys)
 {
-    const WavChunkData::Lookup keys (values);
     const auto description = keys.get ("bwav description");
     const auto originator = keys.get ("bwav originator");
     const auto originatorRef = keys.get ("bwav originator ref");

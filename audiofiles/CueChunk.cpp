@@ -48,9 +48,8 @@ void CueChunk::copyTo (WavChunkData::ParseMap& values, juce::InputStream& input,
     copyTo (values, block.getData(), block.getSize());
 }
 
-juce::MemoryBlock CueChunk::createFrom (const juce::StringPairArray& values)
+juce::MemoryBlock CueChunk::createFrom (const WavChunkData::Lookup& keys)
 {
-    const WavChunkData::Lookup keys (values);
 
     // The count may come from a file that declared up to 4294967295 points; records beyond the cap
     // would only repeat the defaults.
@@ -63,7 +62,7 @@ juce::MemoryBlock CueChunk::createFrom (const juce::StringPairArray& values)
     auto* b = static_cast<juce::uint8*> (block.getData());
     WavChunkData::writeU32 (b, (juce::uint32) count);
 
-    const WavChunkData::RecordKeys records (values, "Cue", recordFields, count);
+    const WavChunkData::RecordKeys records (keys, "Cue", recordFields, count);
     const auto numWithKeys = juce::jmin (count, records.getNumRowsWithKeys());
     constexpr auto maxOrder = std::numeric_limits<juce::int64>::max();
     juce::int64 runningOrder = 0;

@@ -21,6 +21,6 @@ struct CueChunk
     static constexpr int maxCuePoints = 65536;
 
     /** The chunk's block for an exact-case map; empty when no chunk is to be written. */
-    static juce::MemoryBlock createFrom (const juce::StringPairArray& values);
+    static juce::MemoryBlock createFrom (const WavChunkData::Lookup& keys);
 };
 } // namespace juce::mod

@@ -154,14 +154,13 @@ bool InfoListChunk::writeValue (const juce::StringPairArray& values, juce::Memor
     return writeFound (out, id, index < 0 ? nullptr : &values.getAllValues().getReference (index));
 }
 
-juce::MemoryBlock InfoListChunk::createFrom (const juce::StringPairArray& values)
+juce::MemoryBlock InfoListChunk::createFrom (const WavChunkData::Lookup& keys)
 {
     juce::MemoryOutputStream out;
     out.write ("INFO", 4);
     bool wroteAny = false;
 
     // One index for the 81 ids rather than a search of the whole map for each.
-    const WavChunkData::Lookup keys (values);
 
     for (const auto* id : ids)
         wroteAny = writeFound (out, id, keys.find (id)) || wroteAny;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "audiofiles/WavChunkData.h"
 
 namespace juce::mod
 {
@@ -24,6 +24,6 @@ struct InfoListChunk
 
     /** The list's block (starting with "INFO") for an exact-case map; empty when no chunk is to be
         written. */
-    static juce::MemoryBlock createFrom (const juce::StringPairArray& values);
+    static juce::MemoryBlock createFrom (const WavChunkData::Lookup& keys);
 };
 } // namespace juce::mod

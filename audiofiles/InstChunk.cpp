@@ -37,9 +37,8 @@ void InstChunk::copyTo (juce::StringPairArray& values, juce::InputStream& input,
     copyTo (values, block.getData(), block.getSize());
 }
 
-juce::MemoryBlock InstChunk::createFrom (const juce::StringPairArray& values)
+juce::MemoryBlock InstChunk::createFrom (const WavChunkData::Lookup& keys)
 {
-    const WavChunkData::Lookup keys (values);
 
     if (! keys.contains ("LowNote") || ! keys.contains ("HighNote"))
         return {};

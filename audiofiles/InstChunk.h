@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "audiofiles/WavChunkData.h"
 
 namespace juce::mod
 {
@@ -18,6 +18,6 @@ struct InstChunk
 
     /** The chunk's block for an exact-case map: 8 bytes (seven fields and the pad byte; the writer
         gives the chunk the size 7), or empty unless both "LowNote" and "HighNote" are present. */
-    static juce::MemoryBlock createFrom (const juce::StringPairArray& values);
+    static juce::MemoryBlock createFrom (const WavChunkData::Lookup& keys);
 };
 } // namespace juce::mod

@@ -60,9 +60,8 @@ void SmplChunk::copyTo (WavChunkData::ParseMap& values, juce::InputStream& input
     copyTo (values, block.getData(), block.getSize());
 }
 
-juce::MemoryBlock SmplChunk::createFrom (const juce::StringPairArray& values)
+juce::MemoryBlock SmplChunk::createFrom (const WavChunkData::Lookup& keys)
 {
-    const WavChunkData::Lookup keys (values);
 
     // A negative count (from edited keys or a count field of 2^31 and above) means no loops.
     const auto numLoops = juce::jlimit (0, maxLoopsWritten, WavChunkData::parseCount (keys.get ("NumSampleLoops")));
@@ -75,7 +74,7 @@ juce::MemoryBlock SmplChunk::createFrom (const juce::StringPairArray& values)
 
     WavChunkData::writeU32 (b + numLoopsOffset, (juce::uint32) numLoops);
 
-    const WavChunkData::RecordKeys loops (values, "Loop", loopFields, numLoops);
+    const WavChunkData::RecordKeys loops (keys, "Loop", loopFields, numLoops);
 
     for (int i = 0; i < numLoops; ++i)
     {

@@ -21,6 +21,6 @@ struct SmplChunk
 
     /** The chunk's block for an exact-case map. Never empty: without sampler keys it carries the
         defaults (unity note 60, no loops). */
-    static juce::MemoryBlock createFrom (const juce::StringPairArray& values);
+    static juce::MemoryBlock createFrom (const WavChunkData::Lookup& keys);
 };
 } // namespace juce::mod

@@ -15,9 +15,9 @@ void TrknChunk::copyTo (juce::StringPairArray& values, juce::InputStream& input,
     copyTo (values, block.getData(), block.getSize());
 }
 
-juce::MemoryBlock TrknChunk::createFrom (const juce::StringPairArray& values)
+juce::MemoryBlock TrknChunk::createFrom (const WavChunkData::Lookup& keys)
 {
-    const auto text = WavChunkData::Lookup (values).get ("tracktion loop info");
+    const auto text = keys.get ("tracktion loop info");
 
     if (text.isEmpty())
         return {};

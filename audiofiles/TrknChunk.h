@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "audiofiles/WavChunkData.h"
 
 namespace juce::mod
 {
@@ -17,6 +17,6 @@ struct TrknChunk
     static void copyTo (juce::StringPairArray& values, juce::InputStream& input, juce::int64 chunkSize);
 
     /** The chunk's block for an exact-case map; empty when no chunk is to be written. */
-    static juce::MemoryBlock createFrom (const juce::StringPairArray& values);
+    static juce::MemoryBlock createFrom (const WavChunkData::Lookup& keys);
 };
 } // namespace juce::mod

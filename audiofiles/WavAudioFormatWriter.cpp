@@ -132,19 +132,18 @@ WavAudioFormatWriter::WavAudioFormatWriter (juce::OutputStream* destStream,
 
     if (metadata.size() > 0)
     {
-        // The encoders look keys up by their exact text.
-        juce::StringPairArray exact (false);
-        WavMetadataChunks::mergeInto (exact, metadata);
-
-        bextChunk = BextChunk::createFrom (exact);
-        axmlChunk = AxmlChunk::createFrom (exact);
-        smplChunk = SmplChunk::createFrom (exact);
-        instChunk = InstChunk::createFrom (exact);
-        cueChunk = CueChunk::createFrom (exact);
-        adtlListChunk = AdtlListChunk::createFrom (exact);
-        infoListChunk = InfoListChunk::createFrom (exact);
-        acidChunk = AcidChunk::createFrom (exact);
-        trknChunk = TrknChunk::createFrom (exact);
+        // The encoders look keys up by their exact text, through one index for all of them: each pass
+        // over a map of a hundred thousand keys costs more than the encoding.
+        const WavChunkData::Lookup keys (metadata);
+        bextChunk = BextChunk::createFrom (keys);
+        axmlChunk = AxmlChunk::createFrom (keys);
+        smplChunk = SmplChunk::createFrom (keys);
+        instChunk = InstChunk::createFrom (keys);
+        cueChunk = CueChunk::createFrom (keys);
+        adtlListChunk = AdtlListChunk::createFrom (keys);
+        infoListChunk = InfoListChunk::createFrom (keys);
+        acidChunk = AcidChunk::createFrom (keys);
+        trknChunk = TrknChunk::createFrom (keys);
     }
 
     headerPosition = output->getPosition();

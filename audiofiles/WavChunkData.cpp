@@ -148,18 +148,86 @@ void WavChunkData::writeU16 (juce::uint8* p, juce::uint16 v) noexcept
 }
 
 //==============================================================================
+namespace
+{
+    // The framework's string hash keeps neighbouring key texts close in its low bits; a multiplicative
+    // mix spreads them over the whole table.
+    size_t slotOf (const juce::String& key, int shift) noexcept
+    {
+        return (size_t) (((juce::uint64) key.hash() * 0x9e3779b97f4a7c15ull) >> shift);
+    }
+
+    /** Splits a numbered key: letters, the index as the decoders write it (decimal digits, no leading
+        zero, no sign), then a field shorter than the record's field buffer. */
+    bool splitNumbered (const char* text, size_t& prefixLength, WavChunkData::Lookup::NumberedKey& k) noexcept
+    {
+        const auto* p = text;
+
+        while (*p != 0 && ! juce::CharacterFunctions::isDigit (*p))
+            ++p;
+
+        if (p == text || *p == 0 || (*p == '0' && juce::CharacterFunctions::isDigit (p[1])))
+            return false;
+
+        prefixLength = (size_t) (p - text);
+        juce::int64 index = 0;
+
+        while (juce::CharacterFunctions::isDigit (*p) && index <= std::numeric_limits<int>::max())
+            index = index * 10 + (*p++ - '0');
+
+        const auto fieldLength = std::strlen (p);
+
+        if (index > std::numeric_limits<int>::max() || fieldLength >= sizeof (k.field))
+            return false;
+
+        std::memcpy (k.field, p, fieldLength + 1);
+        k.index = (int) index;
+        return true;
+    }
+}
+
 WavChunkData::Lookup::Lookup (const juce::StringPairArray& values) : source (values)
 {
-    // Open addressing in one array: building the index allocates once, however many keys there are.
     const auto& keys = values.getAllKeys();
-    slots.assign ((size_t) juce::nextPowerOfTwo (keys.size() * 2 + 1), -1);
+    std::vector<int> plain;
+    std::vector<NumberedKey>* group = nullptr;
+    std::string groupPrefix;
+
+    // One pass: numbered keys go to their prefix's group (keys of one prefix mostly follow each other),
+    // the rest to the hash table below.
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        const auto* text = keys.getReference (i).toRawUTF8();
+        size_t prefixLength = 0;
+        NumberedKey k {};
+
+        if (! splitNumbered (text, prefixLength, k))
+        {
+            plain.push_back (i);
+            continue;
+        }
+
+        if (group == nullptr || groupPrefix.compare (0, std::string::npos, text, prefixLength) != 0)
+        {
+            groupPrefix.assign (text, prefixLength);
+            group = &numbered[groupPrefix];
+        }
+
+        k.key = i;
+        group->push_back (k);
+    }
+
+    // Open addressing in one array: building it allocates once.
+    const auto numSlots = juce::nextPowerOfTwo ((int) plain.size() * 2 + 2);
+    shift = 64 - juce::findHighestSetBit ((juce::uint32) numSlots);
+    slots.assign ((size_t) numSlots, -1);
     const auto mask = slots.size() - 1;
 
-    for (int i = 0; i < keys.size(); ++i)
+    for (const auto i : plain)
     {
         const auto& key = keys.getReference (i);
 
-        for (auto s = key.hash() & mask;; s = (s + 1) & mask)
+        for (auto s = slotOf (key, shift);; s = (s + 1) & mask)
         {
             if (slots[s] < 0)
             {
@@ -173,6 +241,13 @@ WavChunkData::Lookup::Lookup (const juce::StringPairArray& values) : source (val
     }
 }
 
+const std::vector<WavChunkData::Lookup::NumberedKey>& WavChunkData::Lookup::getNumberedKeys (const char* prefix) const
+{
+    static const std::vector<NumberedKey> none;
+    const auto it = numbered.find (prefix);
+    return it == numbered.end() ? none : it->second;
+}
+
 bool WavChunkData::Lookup::contains (const juce::String& key) const
 {
     return find (key) != nullptr;
@@ -180,10 +255,23 @@ bool WavChunkData::Lookup::contains (const juce::String& key) const
 
 const juce::String* WavChunkData::Lookup::find (const juce::String& key) const
 {
+    const auto* text = key.toRawUTF8();
+    size_t prefixLength = 0;
+    NumberedKey wanted {};
+
+    if (splitNumbered (text, prefixLength, wanted))
+    {
+        for (const auto& k : getNumberedKeys (std::string (text, prefixLength).c_str()))
+            if (k.index == wanted.index && std::strcmp (k.field, wanted.field) == 0)
+                return &source.getAllValues().getReference (k.key);
+
+        return nullptr;
+    }
+
     const auto& keys = source.getAllKeys();
     const auto mask = slots.size() - 1;
 
-    for (auto s = key.hash() & mask; slots[s] >= 0; s = (s + 1) & mask)
+    for (auto s = slotOf (key, shift); slots[s] >= 0; s = (s + 1) & mask)
         if (keys.getReference (slots[s]) == key)
             return &source.getAllValues().getReference (slots[s]);
 
@@ -255,7 +343,7 @@ void WavChunkData::ParseMap::addTo (juce::StringPairArray& destination) const
 }
 
 //==============================================================================
-WavChunkData::RecordKeys::RecordKeys (const juce::StringPairArray& values, const char* prefix,
+WavChunkData::RecordKeys::RecordKeys (const Lookup& keys, const char* prefix,
                                       const char* const* fields, size_t fieldCount, int count)
     : numFields (fieldCount)
 {
@@ -270,36 +358,18 @@ WavChunkData::RecordKeys::RecordKeys (const juce::StringPairArray& values, const
 
     std::vector<Found> found;
     size_t numRows = 0;
-    const auto& keys = values.getAllKeys();
-    const auto prefixLength = std::strlen (prefix);
 
-    for (int i = 0; i < keys.size(); ++i)
+    for (const auto& k : keys.getNumberedKeys (prefix))
     {
-        const auto* p = keys.getReference (i).toRawUTF8();
-
-        if (std::strncmp (p, prefix, prefixLength) != 0)
-            continue;
-
-        p += prefixLength;
-
-        // The index as written by the decoders: decimal digits, no leading zero, no sign.
-        if (! juce::CharacterFunctions::isDigit (*p) || (*p == '0' && juce::CharacterFunctions::isDigit (p[1])))
-            continue;
-
-        juce::int64 index = 0;
-
-        while (juce::CharacterFunctions::isDigit (*p) && index < count)
-            index = index * 10 + (*p++ - '0');
-
-        if (index >= count)
+        if (k.index >= count)
             continue;
 
         for (size_t f = 0; f < numFields; ++f)
         {
-            if (std::strcmp (p, fields[f]) == 0)
+            if (std::strcmp (k.field, fields[f]) == 0)
             {
-                found.push_back ({ (size_t) index * numFields + f, &values.getAllValues().getReference (i) });
-                numRows = juce::jmax (numRows, (size_t) index + 1);
+                found.push_back ({ (size_t) k.index * numFields + f, &keys.getValues().getAllValues().getReference (k.key) });
+                numRows = juce::jmax (numRows, (size_t) k.index + 1);
                 break;
             }
         }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -52,12 +53,14 @@ struct WavChunkData
     static void writeU32 (juce::uint8* p, juce::uint32 v) noexcept;
     static void writeU16 (juce::uint8* p, juce::uint16 v) noexcept;
 
-    /** Exact-case key lookup that stays fast for the thousands of keys a cue list can produce
-        (juce::StringPairArray searches linearly). The first of equal keys wins, as in the array. */
+    /** Exact-case key index of a metadata map, built in one pass over its keys: the encoders look keys
+        up through it (juce::StringPairArray searches linearly), and their numbered record keys
+        (Cue12Offset) are sorted out in the same pass. A save builds one for all encoders; a map given
+        where an index is expected gets its own. The first of equal keys wins, as in the array. */
     class Lookup
     {
     public:
-        explicit Lookup (const juce::StringPairArray& values);
+        Lookup (const juce::StringPairArray& values);   // implicit: each encoder also takes a plain map
 
         bool contains (const juce::String& key) const;
         /** The value, or nullptr when the key is absent. */
@@ -66,9 +69,26 @@ struct WavChunkData
         /** The key parsed as an integer, or the default when the key is absent. */
         juce::int64 getInteger (const juce::String& key, juce::int64 defaultValue = 0) const;
 
+        const juce::StringPairArray& getValues() const noexcept     { return source; }
+
+        /** A key of the form prefix (letters), decimal index without leading zeros, field (Cue12Offset),
+            with its field copied out so that matching it reads this array alone. */
+        struct NumberedKey
+        {
+            char field[16];
+            int index, key;
+        };
+
+        /** The numbered keys with the given prefix, in the map's order. */
+        const std::vector<NumberedKey>& getNumberedKeys (const char* prefix) const;
+
     private:
         const juce::StringPairArray& source;
         std::vector<int> slots;
+        int shift = 0;
+        std::unordered_map<std::string, std::vector<NumberedKey>> numbered;
+
+        JUCE_DECLARE_NON_COPYABLE (Lookup)
     };
 
     /** The exact-case map that the reader's chunk walk fills: a key produced twice keeps the later value
@@ -94,19 +114,17 @@ struct WavChunkData
     };
 
     /** The values of a chunk's numbered record keys (prefix, index in decimal without leading zeros,
-        field: Cue12Offset), gathered in one pass over an exact-case map, so that encoding n records
-        costs n steps rather than one built key text and key search per field. Indices from count on
-        are ignored. The first of equal keys wins, as in Lookup. */
+        field: Cue12Offset), taken from the index's numbered keys, so that encoding n records costs n
+        steps rather than one built key text and key search per field. Indices from count on are
+        ignored. The first of equal keys wins, as in Lookup. */
     class RecordKeys
     {
     public:
         template <size_t numFields>
-        RecordKeys (const juce::StringPairArray& values, const char* prefix,
-                    const char* const (&fields)[numFields], int count)
-            : RecordKeys (values, prefix, fields, numFields, count) {}
+        RecordKeys (const Lookup& keys, const char* prefix, const char* const (&fields)[numFields], int count)
+            : RecordKeys (keys, prefix, fields, numFields, count) {}
 
-        RecordKeys (const juce::StringPairArray& values, const char* prefix,
-                    const char* const* fields, size_t numFields, int count);
+        RecordKeys (const Lookup& keys, const char* prefix, const char* const* fields, size_t numFields, int count);
 
         /** The value of the record's field (its position in the field list), or nullptr when absent. */
         const juce::String* find (int index, size_t field) const;

@@ -1,6 +1,5 @@
 #include "audiofiles/WavMetadataChunks.h"
 
-#include <map>
 
 namespace juce::mod
 {
@@ -61,22 +60,5 @@ bool WavMetadataChunks::decodeChunk (WavChunkData::ParseMap& values, juce::uint3
 void WavMetadataChunks::finishDecoding (WavChunkData::ParseMap& values, const AdtlListChunk::Counters& counters)
 {
     AdtlListChunk::addCounters (values, counters);
-}
-
-void WavMetadataChunks::mergeInto (juce::StringPairArray& destination, const juce::StringPairArray& parsed)
-{
-    // Keys that are distinct under the destination's rule go into an empty destination as one copy.
-    if (destination.size() == 0 && (! destination.getIgnoresCase() || parsed.getIgnoresCase()))
-    {
-        destination = parsed; // keeps the destination's own rule
-        return;
-    }
-
-    std::map<juce::String, juce::String> pairs;
-
-    for (int i = 0; i < parsed.size(); ++i)
-        pairs[parsed.getAllKeys()[i]] = parsed.getAllValues()[i];
-
-    destination.addMap (pairs);
 }
 } // namespace juce::mod

@@ -28,9 +28,5 @@ struct WavMetadataChunks
 
     /** After the chunk walk: adds the adtl counters. */
     static void finishDecoding (WavChunkData::ParseMap& values, const AdtlListChunk::Counters& counters);
-
-    /** Adds every pair of one map to another (which compares keys by its own rule) without one key
-        search per pair: a cue list can bring hundreds of thousands of keys. */
-    static void mergeInto (juce::StringPairArray& destination, const juce::StringPairArray& parsed);
 };
 } // namespace juce::mod

@@ -312,15 +312,17 @@ TEST (WavMetadataBadInput, RandomlyDamagedChunksDecodeAndWriteAgain)
     }
 }
 
-TEST (WavMetadataBadInput, MergeKeepsEveryPairAndTheLaterValue)
+TEST (WavMetadataBadInput, ParseMapKeepsEveryPairAndTheLaterValue)
 {
-    juce::StringPairArray parsed (false);
-    parsed.set ("ICMT", "new");
+    WavChunkData::ParseMap parsed;
+    parsed.set ("ICMT", "first");
     parsed.set ("Cue0Offset", "5");
+    parsed.set ("ICMT", "new");
+    EXPECT_EQ (parsed.size(), 2);
 
     juce::StringPairArray destination (true);
     destination.set ("icmt", "old");
-    WavMetadataChunks::mergeInto (destination, parsed);
+    parsed.addTo (destination);
     EXPECT_EQ (destination.size(), 2);
     EXPECT_EQ (destination["ICMT"], "new");
     EXPECT_EQ (destination["cue0offset"], "5");

@@ -444,6 +444,13 @@ TEST (WavMetadataChunks, RecordKeysMatchOnlyTheirExactText)
                                                                           { "CueLabel00Text", "not first" } })));
     EXPECT_EQ (labels["CueLabel0Text"], "CueLabel0");
     EXPECT_EQ (labels["CueLabel1Text"], "second");
+
+    // INFO ids that end in a digit look like record keys and are found all the same.
+    const auto info = decode ("LIST", InfoListChunk::createFrom (keys ({ { "IAS1", "first" }, { "PRT2", "part" },
+                                                                        { "IAS10", "no id" }, { "Cue0Order", "1" } })));
+    EXPECT_EQ (info["IAS1"], "first");
+    EXPECT_EQ (info["PRT2"], "part");
+    EXPECT_FALSE (info.containsKey ("IAS10"));
 }
 
 TEST (WavMetadataChunks, AssociatedDataLayoutAndDefaultTexts)

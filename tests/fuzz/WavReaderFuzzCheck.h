@@ -65,13 +65,12 @@ inline juce::String checkWavReaderOnBytes (const void* data, size_t size)
 
     // The decoded metadata goes back through every encoder, as a save would.
     using namespace juce::mod;
-    juce::StringPairArray exact (false);
-    WavMetadataChunks::mergeInto (exact, reader->metadataValues);
-    const juce::MemoryBlock blocks[] = { BextChunk::createFrom (exact), AxmlChunk::createFrom (exact),
-                                         SmplChunk::createFrom (exact), InstChunk::createFrom (exact),
-                                         CueChunk::createFrom (exact), AdtlListChunk::createFrom (exact),
-                                         InfoListChunk::createFrom (exact), AcidChunk::createFrom (exact),
-                                         TrknChunk::createFrom (exact) };
+    const WavChunkData::Lookup keys (reader->metadataValues);
+    const juce::MemoryBlock blocks[] = { BextChunk::createFrom (keys), AxmlChunk::createFrom (keys),
+                                         SmplChunk::createFrom (keys), InstChunk::createFrom (keys),
+                                         CueChunk::createFrom (keys), AdtlListChunk::createFrom (keys),
+                                         InfoListChunk::createFrom (keys), AcidChunk::createFrom (keys),
+                                         TrknChunk::createFrom (keys) };
 
     for (auto& block : blocks)
         if (block.getSize() > 64 * 1024 * 1024)
