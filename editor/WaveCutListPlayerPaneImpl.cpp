@@ -69,10 +69,15 @@ WaveCutListPlayerPaneImpl::WaveCutListPlayerPaneImpl (AppContext* contextToUse, 
         addAndMakeVisible (toolbar);
     }
 
+    auto addCaption = [this] (juce::Label& caption, const juce::String& text)
+    {
+        caption.setJustificationType (juce::Justification::centredRight);
+        caption.setText (text, juce::dontSendNotification);
+        addAndMakeVisible (caption);
+    };
+
     addAndMakeVisible (title);
-    cursorCaption.setJustificationType (juce::Justification::centredRight);
-    cursorCaption.setText ("cursor", juce::dontSendNotification);
-    addAndMakeVisible (cursorCaption);
+    addCaption (cursorCaption, "cursor");
 
     makeEditableReadout (cursorReadout, "current cursor position");
     cursorReadout.onTextChange = [this]
@@ -82,9 +87,7 @@ WaveCutListPlayerPaneImpl::WaveCutListPlayerPaneImpl (AppContext* contextToUse, 
     };
     addAndMakeVisible (cursorReadout);
 
-    selectionCaption.setJustificationType (juce::Justification::centredRight);
-    selectionCaption.setText ("selection", juce::dontSendNotification);
-    addAndMakeVisible (selectionCaption);
+    addCaption (selectionCaption, "selection");
 
     makeEditableReadout (selectionStartReadout, "start position of selected region");
     makeEditableReadout (selectionEndReadout, "end position of selected region");
