@@ -502,9 +502,18 @@ TEST_F (PlayerPaneTest, TypingIntoTheCursorReadOutSurvivesThePlaybackTimer)
     ASSERT_TRUE (pumpUntil ([&] { return pane->isFollowingPlayback(); }));
     auto& readout = pane->getCursorReadout();
 
-    // Another program's window on the shared test display may take the focus, which closes the
+    // Another program's window on a shared test display may take the focus, which closes the
     // editor as it should; only a close while this window keeps the focus counts.
     bool survived = false, lostFocus = false;
+
+    struct FocusWatch : public juce::FocusChangeListener
+    {
+        FocusWatch (juce::TopLevelWindow& w, bool& l) : window (w), lost (l) { juce::Desktop::getInstance().addFocusChangeListener (this); }
+        ~FocusWatch() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+        void globalFocusChanged (juce::Component*) override { lost = lost || ! window.isActiveWindow(); }
+        juce::TopLevelWindow& window;
+        bool& lost;
+    } focusWatch (*window, lostFocus);
 
     for (int attempt = 0; attempt < 5 && ! survived; ++attempt)
     {
