@@ -210,6 +210,33 @@ juce::int64 bytesReadByProcess()
     return 0;
 }
 
+/** This process's CPU time and the time its threads waited for a CPU while runnable, in ms. */
+struct SchedulerTimes
+{
+    double cpuMs = 0, runQueueMs = 0;
+
+    static SchedulerTimes now()
+    {
+        SchedulerTimes t;
+
+        for (const auto& task : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+        {
+            std::ifstream stat (task.getFile().getChildFile ("schedstat").getFullPathName().toStdString());
+            double onCpuNs = 0, waitingNs = 0;
+
+            if (stat >> onCpuNs >> waitingNs)
+            {
+                t.cpuMs += onCpuNs / 1.0e6;
+                t.runQueueMs += waitingNs / 1.0e6;
+            }
+        }
+
+        return t;
+    }
+
+    SchedulerTimes operator- (const SchedulerTimes& o) const { return { cpuMs - o.cpuMs, runQueueMs - o.runQueueMs }; }
+};
+
 /** An 8-channel 24-bit 48 kHz WAV file of the given minutes, its samples left as a hole (zeros). */
 juce::File longWav (int minutes)
 {
@@ -266,6 +293,7 @@ struct ThumbnailCosts
 {
     double makeMs = 0, plainMs = 0, hitMs = 0, paintMs = 0, entryBytes = 0, deleteMaxMs = 0;
     double bytesRead = 0, bytesReadOnHit = 0, fileBytes = 0;
+    SchedulerTimes makeTimes, plainTimes;
 };
 
 ThumbnailCosts measureThumbnail (Services& services, const juce::File& file)
@@ -278,7 +306,9 @@ ThumbnailCosts measureThumbnail (Services& services, const juce::File& file)
     const juce::Array<ThumbnailComponent::Source> sources { source };
 
     plainBlockReadMs (context->formatManager, file);   // the first read fills the page cache
+    const auto beforePlain = SchedulerTimes::now();
     c.plainMs = plainBlockReadMs (context->formatManager, file);
+    c.plainTimes = SchedulerTimes::now() - beforePlain;
 
     // Deleting cells while they read: each waits at most for one short slice.
     for (int i = 0; i < 5; ++i)
@@ -297,6 +327,7 @@ ThumbnailCosts measureThumbnail (Services& services, const juce::File& file)
         ThumbnailComponent cell (context);
         cell.setBounds (0, 0, 160, 30);
         const auto readBefore = bytesReadByProcess();
+        const auto timesBefore = SchedulerTimes::now();
         const auto start = nowMs();
         cell.setFiles (sources);
 
@@ -304,6 +335,7 @@ ThumbnailCosts measureThumbnail (Services& services, const juce::File& file)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
         c.makeMs = nowMs() - start;
+        c.makeTimes = SchedulerTimes::now() - timesBefore;
         c.bytesRead = (double) (bytesReadByProcess() - readBefore);
 
         juce::MemoryOutputStream entry;
@@ -354,6 +386,12 @@ void BM_ThumbnailsOfLongFiles (benchmark::State& state)
     state.counters["long_made_ms"] = b.makeMs;
     state.counters["long_plain_read_ms"] = b.plainMs;
     state.counters["long_made_vs_plain"] = b.makeMs / b.plainMs;            // goal: <= 2
+    // Wall time splits into CPU time (all threads), time runnable but waiting for a CPU (machine
+    // load), and the rest: sleeping, e.g. the framework thread's pause between rounds of slices.
+    state.counters["long_made_cpu_ms"] = b.makeTimes.cpuMs;
+    state.counters["long_made_runqueue_ms"] = b.makeTimes.runQueueMs;
+    state.counters["long_plain_cpu_ms"] = b.plainTimes.cpuMs;
+    state.counters["long_plain_runqueue_ms"] = b.plainTimes.runQueueMs;
     state.counters["long_read_vs_file"] = b.bytesRead / b.fileBytes;        // goal: <= 1.01
     state.counters["short_read_vs_file"] = a.bytesRead / a.fileBytes;
     state.counters["bytes_read_on_hits"] = a.bytesReadOnHit + b.bytesReadOnHit;   // goal: 0

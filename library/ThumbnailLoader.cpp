@@ -6,6 +6,10 @@ namespace
 constexpr int framesPerSlice = 65536;
 constexpr int minimumRatio = 128;
 constexpr juce::int64 maximumPoints = 16384;
+
+// The framework's thread pauses 1 ms after each round of slices (about as long as reading one block),
+// so a slice reads blocks for this long; removing a loader waits for at most one slice.
+constexpr double sliceMs = 10.0;
 }
 
 ThumbnailLoader::ThumbnailLoader (juce::AudioThumbnail& t, int samplesPerPoint, juce::AudioThumbnailCache& c,
@@ -55,12 +59,18 @@ int ThumbnailLoader::useTimeSlice()
     }
 
     const auto length = reader->lengthInSamples;
-    const auto todo = (int) juce::jmin ((juce::int64) buffer.getNumSamples(), length - position);
+    const auto sliceEnd = juce::Time::getMillisecondCounterHiRes() + sliceMs;
 
-    // A file cut short after it was listed reads as silence past its end.
-    reader->read (&buffer, 0, todo, position, true, true);
-    thumbnail.addBlock (position, buffer, 0, todo);
-    position += todo;
+    do
+    {
+        const auto todo = (int) juce::jmin ((juce::int64) buffer.getNumSamples(), length - position);
+
+        // A file cut short after it was listed reads as silence past its end.
+        reader->read (&buffer, 0, todo, position, true, true);
+        thumbnail.addBlock (position, buffer, 0, todo);
+        position += todo;
+    }
+    while (position < length && juce::Time::getMillisecondCounterHiRes() < sliceEnd);
 
     if (position < length)
         return 0;

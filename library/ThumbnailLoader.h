@@ -2,9 +2,9 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
-/** Fills one thumbnail from one file on the thumbnail cache's thread, a small block per time
-    slice, and stores it in the cache once complete. Short slices keep removing a loader (which
-    waits for a running slice) cheap on the message thread. */
+/** Fills one thumbnail from one file on the thumbnail cache's thread, a few blocks per time
+    slice (about 10 ms), and stores it in the cache once complete. Short slices keep removing a
+    loader (which waits for a running slice) cheap on the message thread. */
 class ThumbnailLoader : private juce::TimeSliceClient
 {
 public:
@@ -19,7 +19,7 @@ public:
     /** True once the file was read to its end, or could not be read. */
     bool isFinished() const noexcept { return finished.load(); }
 
-    /** Frames read per slice: about 64k, a whole number of thumbnail points. */
+    /** Frames read per block: about 64k, a whole number of thumbnail points. */
     static int blockFrames (int samplesPerThumbSample);
 
     /** The thumbnail's source frames per point for a file of the given length: 128, or more
