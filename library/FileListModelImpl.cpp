@@ -1,4 +1,6 @@
 #include "library/FileListModelImpl.h"
+#include "app/FileNameOrder.h"
+#include "app/FileNameSortKey.h"
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
 #include "app/RecycleBin.h"
@@ -243,10 +245,11 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
         // would move the whole list for every file). The thread knows only its entries, never the list.
         // Every path starts with the folder's path and a separator. Comparing from that separator
         // on orders exactly as the full paths do (the shared part compares equal and ends in a
-        // separator, which is neither a digit nor a space), at a fraction of the cost.
+        // separator, which is neither a digit nor a space), at a fraction of the cost; each such
+        // part is prepared once as a sort key instead of decoded again in every comparison.
         struct Found
         {
-            juce::String key;
+            FileNameSortKey key;
             std::unique_ptr<ItemEntry> entry;
         };
 
@@ -254,12 +257,14 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
         const auto what = juce::File::findFiles | juce::File::ignoreHiddenFiles;
         const auto& folderPath = folder.getFullPathName();
         const auto keyStart = folderPath.length() - (folderPath.endsWithChar (juce::File::getSeparatorChar()) ? 1 : 0);
+        const FileNameSortKey::AsciiClasses ascii;
 
         const auto take = [&] (const juce::File& file)
         {
             if (isSupported (file))
             {
-                found.push_back ({ file.getFullPathName().substring (keyStart), std::make_unique<ItemEntry> (*this, file) });
+                found.push_back ({ FileNameSortKey (file.getFullPathName().substring (keyStart), ascii),
+                                  std::make_unique<ItemEntry> (*this, file) });
                 queueForReading (*found.back().entry);
             }
         };
@@ -278,7 +283,7 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
 
         std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b)
         {
-            return compareEntryPaths (a.key, b.key) < 0;
+            return a.key.compare (b.key) < 0;
         });
 
         // A walk names each path once, so no two entries share a path.
@@ -314,10 +319,7 @@ bool FileListModelImpl::isSupported (const juce::File& file) const
 
 int FileListModelImpl::compareEntryPaths (const juce::String& a, const juce::String& b)
 {
-    if (const auto r = a.compareNatural (b, false); r != 0)
-        return r;
-
-    return a.compare (b);
+    return compareFileNamesNaturally (a, b);
 }
 
 int FileListModelImpl::findEntry (const juce::File& file) const

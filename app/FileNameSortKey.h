@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <vector>
+
+/** A name prepared once for sorting in compareFileNamesNaturally's order: every character is decoded
+    and classified when the key is made, so a sort of many names does not decode them and ask the
+    C library about each character again in every comparison. compare() walks the names exactly as
+    the natural comparison does (the same steps, from the same framework and library answers), so
+    the order is the same for any text, including malformed UTF-8 (but for a cut-short sequence at
+    the very end that reads as a space, where the framework's own walk steps past the end). */
+class FileNameSortKey
+{
+public:
+    /** The C library's answers for the ASCII characters, asked once for many keys (they follow the
+        locale, e.g. the upper case of 'i' is not 'I' everywhere). */
+    class AsciiClasses
+    {
+    public:
+        AsciiClasses();
+
+    private:
+        friend class FileNameSortKey;
+        std::array<juce::juce_wchar, 128> upper;
+        std::array<juce::uint8, 128> flags;
+    };
+
+    FileNameSortKey() = default;
+    FileNameSortKey (const juce::String& name, const AsciiClasses& ascii);
+    explicit FileNameSortKey (const juce::String& name);
+
+    /** Negative, zero or positive exactly as compareFileNamesNaturally (name, other's name). */
+    int compare (const FileNameSortKey& other) const noexcept;
+
+    const juce::String& getName() const noexcept { return name; }
+
+private:
+    enum Flag : juce::uint8
+    {
+        space = 1,            // the framework's isWhitespace at this position
+        byteDigit = 2,        // the framework's isDigit at this position (its first byte)
+        wideDigit = 4,        // the C library's digit test of the character
+        upperIsAlnum = 8      // the C library's letter-or-digit test of its upper case
+    };
+
+    /** What the natural comparison needs at one byte offset of the name. */
+    struct Unit
+    {
+        juce::juce_wchar character;     // as the framework decodes it there
+        juce::juce_wchar upper;
+        juce::uint8 advance;      // bytes the framework's getAndAdvance moves on
+        juce::uint8 increment;    // bytes its operator++ moves on (within the name)
+        juce::uint8 flags;
+        bool atEnd;               // the terminating zero
+    };
+
+    int compareNaturally (const FileNameSortKey& other) const noexcept;
+    size_t endOfWhitespace (size_t i) const noexcept;
+    static int compareDigitsLeft (const Unit* a, const Unit* b) noexcept;
+    static int compareDigitsRight (const Unit* a, const Unit* b) noexcept;
+
+    juce::String name;
+    std::vector<Unit> units;   // one per byte offset, the terminating zero included
+};
