@@ -44,7 +44,7 @@ void BM_SortNamesByComparison (benchmark::State& state)
         benchmark::DoNotOptimize (sorted.data());
     }
 }
-BENCHMARK (BM_SortNamesByComparison)->Arg (20000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SortNamesByComparison)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond);
 
 void BM_SortNamesByKeys (benchmark::State& state)
 {
@@ -66,5 +66,5 @@ void BM_SortNamesByKeys (benchmark::State& state)
         benchmark::DoNotOptimize (keys.data());
     }
 }
-BENCHMARK (BM_SortNamesByKeys)->Arg (20000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SortNamesByKeys)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond);
 } // namespace
