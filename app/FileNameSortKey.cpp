@@ -35,39 +35,35 @@ FileNameSortKey::FileNameSortKey (const juce::String& nameToUse, const AsciiClas
 
     for (size_t i = 0; i <= numBytes; ++i)
     {
-        auto& unit = units[i];
         const juce::CharPointer_UTF8 here (start + i);
-        unit.atEnd = i == numBytes;
+        const bool atEnd = i == numBytes;
 
         auto next = here;
-        unit.character = next.getAndAdvance();
-        unit.advance = (juce::uint8) (next.getAddress() - here.getAddress());
+        const auto character = next.getAndAdvance();
+        size_t increment = 0;
 
-        if (unit.atEnd)
-        {
-            unit.increment = 0;
-        }
-        else
+        if (! atEnd)
         {
             auto incremented = here;
             ++incremented;
             // Past the end only for a sequence cut short by the end; the walk stops there.
-            unit.increment = (juce::uint8) juce::jmin ((size_t) (incremented.getAddress() - here.getAddress()), numBytes - i);
+            increment = juce::jmin ((size_t) (incremented.getAddress() - here.getAddress()), numBytes - i);
         }
 
-        if (unit.character >= 0 && unit.character < 128)
-        {
-            unit.upper = ascii.upper[(size_t) unit.character];
-            unit.flags = ascii.flags[(size_t) unit.character];
-        }
-        else
-        {
-            unit.upper = juce::CharacterFunctions::toUpperCase (unit.character);
-            unit.flags = classify (unit.character, unit.upper);
-        }
+        const bool ascii7 = character >= 0 && character < 128;
+        const auto upper = ascii7 ? ascii.upper[(size_t) character] : juce::CharacterFunctions::toUpperCase (character);
+        auto flags = ascii7 ? ascii.flags[(size_t) character] : classify (character, upper);
 
         if (here.isDigit())
-            unit.flags |= byteDigit;
+            flags |= byteDigit;
+
+        auto& unit = units[i];
+        unit.character = (juce::uint64) character;
+        unit.upper = (juce::uint64) upper;
+        unit.advance = (juce::uint64) (next.getAddress() - here.getAddress());
+        unit.increment = increment;
+        unit.flags = flags;
+        unit.atEnd = atEnd ? 1 : 0;
     }
 }
 

@@ -45,15 +45,16 @@ private:
         upperIsAlnum = 8      // the C library's letter-or-digit test of its upper case
     };
 
-    /** What the natural comparison needs at one byte offset of the name. */
+    /** What the natural comparison needs at one byte offset of the name, packed in 8 bytes so a
+        sort touches as little memory as it can (decoded values have at most 22 bits). */
     struct Unit
     {
-        juce::juce_wchar character;     // as the framework decodes it there
-        juce::juce_wchar upper;
-        juce::uint8 advance;      // bytes the framework's getAndAdvance moves on
-        juce::uint8 increment;    // bytes its operator++ moves on (within the name)
-        juce::uint8 flags;
-        bool atEnd;               // the terminating zero
+        juce::uint64 character : 22;   // as the framework decodes it there
+        juce::uint64 upper : 22;
+        juce::uint64 advance : 3;      // bytes the framework's getAndAdvance moves on
+        juce::uint64 increment : 3;    // bytes its operator++ moves on (within the name)
+        juce::uint64 flags : 4;
+        juce::uint64 atEnd : 1;        // the terminating zero
     };
 
     int compareNaturally (const FileNameSortKey& other) const noexcept;

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <random>
+#include <time.h>
 
 namespace
 {
@@ -165,6 +166,43 @@ void BM_FileListLeaveWhileReading (benchmark::State& state)
     state.counters["us_per_file"] = leaving * 1000.0 / ((double) state.iterations() * numFiles);
 }
 BENCHMARK (BM_FileListLeaveWhileReading)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond);
+
+/** The message-thread turn of choosing a folder, taken alone: the fastest of many, in wall and in
+    this thread's CPU time, as the machine's other work only ever adds. */
+void BM_FileListChooseFolder (benchmark::State& state)
+{
+    const auto numFiles = (int) state.range (0);
+    const auto& folder = folderOf (numFiles);
+    Services services;
+    FileListModelImpl model (services.context.get());
+    const auto empty = services.settingsFolder;
+
+    const auto threadCpuMs = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    };
+
+    double fastest = 1.0e9, fastestCpu = 1.0e9;
+
+    for (auto _ : state)
+    {
+        const auto start = nowMs();
+        const auto cpuStart = threadCpuMs();
+        model.setFolder (folder);
+        fastestCpu = juce::jmin (fastestCpu, threadCpuMs() - cpuStart);
+        fastest = juce::jmin (fastest, nowMs() - start);
+
+        state.PauseTiming();
+        model.setFolder (empty);
+        state.ResumeTiming();
+    }
+
+    state.counters["setFolder_fastest_ms"] = fastest;          // goal: < 50
+    state.counters["setFolder_fastest_cpu_ms"] = fastestCpu;
+}
+BENCHMARK (BM_FileListChooseFolder)->Arg (20000)->Unit (benchmark::kMillisecond)->Iterations (15);
 
 /** Inserting N rows at random places of the row list. */
 void BM_FileListRowInsertion (benchmark::State& state)

@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fstream>
+#include <time.h>
 
 namespace
 {
@@ -20,8 +21,18 @@ struct TurnMeter
     void run (const std::function<void()>& action)
     {
         const auto start = nowMs();
+        const auto cpuStart = threadCpuMs();
         action();
         maxMs = juce::jmax (maxMs, nowMs() - start);
+        maxCpuMs = juce::jmax (maxCpuMs, threadCpuMs() - cpuStart);
+    }
+
+    /** This thread's CPU time: unlike the wall time, it leaves out waiting for a CPU on a busy machine. */
+    static double threadCpuMs()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
     }
 
     void pumpUntil (const std::function<bool()>& done, double timeoutMs = 60000)
@@ -44,7 +55,7 @@ struct TurnMeter
         } while (nowMs() < end);
     }
 
-    double maxMs = 0;
+    double maxMs = 0, maxCpuMs = 0;
 };
 
 bool hasDisplay()
@@ -121,6 +132,7 @@ void BM_FileListPaneTurns (benchmark::State& state)
     }
 
     state.counters["setFolder_ms"] = choosing.maxMs;
+    state.counters["setFolder_cpu_ms"] = choosing.maxCpuMs;
     state.counters["listing_max_turn_ms"] = listing.maxMs;   // after setFolder: hand-backs, regroup, painting
     state.counters["scroll_max_turn_ms"] = scrolling.maxMs;
     state.counters["sort_max_turn_ms"] = sorting.maxMs;

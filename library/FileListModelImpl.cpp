@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <future>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <dirent.h>
@@ -74,6 +76,64 @@ void forEachVisibleFile (const juce::File& folder, Callback&& callback)
     for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
         callback (item.getFile());
    #endif
+}
+
+/** The file's extension as juce::File::getFileExtension gives it, found in the path's bytes ('.' and
+    the separator never occur inside a longer UTF-8 sequence) instead of walking its characters twice. */
+juce::String fileExtensionOf (const juce::File& file)
+{
+    const auto* path = file.getFullPathName().toRawUTF8();
+    const auto* dot = std::strrchr (path, '.');
+    const auto* separator = std::strrchr (path, juce::File::getSeparatorChar());
+
+    if (dot != nullptr && (separator == nullptr || dot > separator))
+        return juce::String (juce::CharPointer_UTF8 (dot));
+
+    return {};
+}
+
+/** Every extension the formats read, as they list them (".wav", ...). */
+juce::StringArray knownExtensions (const juce::AudioFormatManager& formats)
+{
+    juce::StringArray extensions;
+
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+        extensions.addArray (formats.getKnownFormat (i)->getFileExtensions());
+
+    return extensions;
+}
+
+/** True when one of the formats claims the file's extension, as AudioFormatManager::findFormatForFileExtension tells. */
+bool hasExtensionAmong (const juce::File& file, const juce::StringArray& extensions)
+{
+    auto extension = fileExtensionOf (file);
+
+    if (! extension.startsWithChar ('.'))
+        extension = "." + extension;
+
+    return extensions.contains (extension, true);
+}
+
+/** One sort's result, sooner: a helper thread sorts the first half while this thread sorts the
+    second, then the halves merge. Only for elements no two of which compare equal, which have
+    exactly one sorted order. */
+template <typename Iterator, typename Less>
+void sortOnTwoThreads (Iterator begin, Iterator end, Less less)
+{
+    constexpr std::ptrdiff_t smallestToSplit = 4096;
+    const auto size = std::distance (begin, end);
+
+    if (size < smallestToSplit)
+    {
+        std::sort (begin, end, less);
+        return;
+    }
+
+    const auto middle = begin + size / 2;
+    auto firstHalf = std::async (std::launch::async, [&] { std::sort (begin, middle, less); });
+    std::sort (middle, end, less);
+    firstHalf.wait();
+    std::inplace_merge (begin, middle, end, less);
 }
 
 template <typename T>
@@ -259,9 +319,12 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
         const auto keyStart = folderPath.length() - (folderPath.endsWithChar (juce::File::getSeparatorChar()) ? 1 : 0);
         const FileNameSortKey::AsciiClasses ascii;
 
+        // isSupported's test, with the formats' extensions gathered once.
+        const auto extensions = knownExtensions (context->formatManager);
+
         const auto take = [&] (const juce::File& file)
         {
-            if (isSupported (file))
+            if (showUnsupportedFiles || hasExtensionAmong (file, extensions))
             {
                 found.push_back ({ FileNameSortKey (file.getFullPathName().substring (keyStart), ascii),
                                   std::make_unique<ItemEntry> (*this, file) });
@@ -281,12 +344,12 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
             forEachVisibleFile (folder, take);
         }
 
-        std::sort (found.begin(), found.end(), [] (const Found& a, const Found& b)
+        // A walk names each path once, so no two entries share a path or compare equal.
+        sortOnTwoThreads (found.begin(), found.end(), [] (const Found& a, const Found& b)
         {
             return a.key.compare (b.key) < 0;
         });
 
-        // A walk names each path once, so no two entries share a path.
         entries.reserve (found.size());
 
         for (auto& f : found)
@@ -313,8 +376,7 @@ bool FileListModelImpl::isInScope (const juce::File& file) const
 
 bool FileListModelImpl::isSupported (const juce::File& file) const
 {
-    return showUnsupportedFiles
-        || context->formatManager.findFormatForFileExtension (file.getFileExtension()) != nullptr;
+    return showUnsupportedFiles || hasExtensionAmong (file, knownExtensions (context->formatManager));
 }
 
 int FileListModelImpl::compareEntryPaths (const juce::String& a, const juce::String& b)
