@@ -83,7 +83,9 @@ size_t FileNameSortKey::endOfWhitespace (size_t i) const noexcept
     return i;
 }
 
-int FileNameSortKey::compareDigitsRight (const Unit* a, const Unit* b) noexcept
+// The framework's two comparisons of digit runs: digit by digit when one starts with a zero, else
+// by value (the longer run is larger, runs of one length by their first different digit).
+int FileNameSortKey::compareDigitRuns (const Unit* a, const Unit* b, bool digitByDigit) noexcept
 {
     for (int bias = 0;;)
     {
@@ -99,28 +101,14 @@ int FileNameSortKey::compareDigitsRight (const Unit* a, const Unit* b) noexcept
         if (! isDigit1)                 return -1;
         if (! isDigit2)                 return 1;
 
-        if (c1 != c2 && bias == 0)
-            bias = c1 < c2 ? -1 : 1;
-    }
-}
+        if (c1 != c2)
+        {
+            if (digitByDigit)
+                return c1 < c2 ? -1 : 1;
 
-int FileNameSortKey::compareDigitsLeft (const Unit* a, const Unit* b) noexcept
-{
-    for (;;)
-    {
-        const auto c1 = a->character;
-        const bool isDigit1 = (a->flags & wideDigit) != 0;
-        a += a->advance;
-
-        const auto c2 = b->character;
-        const bool isDigit2 = (b->flags & wideDigit) != 0;
-        b += b->advance;
-
-        if (! (isDigit1 || isDigit2))   return 0;
-        if (! isDigit1)                 return -1;
-        if (! isDigit2)                 return 1;
-        if (c1 < c2)                    return -1;
-        if (c1 > c2)                    return 1;
+            if (bias == 0)
+                bias = c1 < c2 ? -1 : 1;
+        }
     }
 }
 
@@ -153,8 +141,7 @@ int FileNameSortKey::compareNaturally (const FileNameSortKey& other) const noexc
 
         if ((u1.flags & byteDigit) != 0 && (u2.flags & byteDigit) != 0)
         {
-            const auto result = (u1.character == '0' || u2.character == '0') ? compareDigitsLeft (&u1, &u2)
-                                                                             : compareDigitsRight (&u1, &u2);
+            const auto result = compareDigitRuns (&u1, &u2, u1.character == '0' || u2.character == '0');
 
             if (result != 0)
                 return result;

@@ -59,8 +59,7 @@ private:
 
     int compareNaturally (const FileNameSortKey& other) const noexcept;
     size_t endOfWhitespace (size_t i) const noexcept;
-    static int compareDigitsLeft (const Unit* a, const Unit* b) noexcept;
-    static int compareDigitsRight (const Unit* a, const Unit* b) noexcept;
+    static int compareDigitRuns (const Unit* a, const Unit* b, bool digitByDigit) noexcept;
 
     juce::String name;
     std::vector<Unit> units;   // one per byte offset, the terminating zero included
