@@ -8,7 +8,7 @@ constexpr int minimumRatio = 128;
 constexpr juce::int64 maximumPoints = 16384;
 
 // The framework's thread pauses 1 ms after each round of slices (about as long as reading one block),
-// so a slice reads blocks for this long; removing a loader waits for at most one slice.
+// so a slice reads blocks for this long; removing a loader ends a running slice after its block.
 constexpr double sliceMs = 10.0;
 }
 
@@ -21,6 +21,7 @@ ThumbnailLoader::ThumbnailLoader (juce::AudioThumbnail& t, int samplesPerPoint, 
 
 ThumbnailLoader::~ThumbnailLoader()
 {
+    stopping = true;   // a running slice ends after its current block
     cache.getTimeSliceThread().removeTimeSliceClient (this);
 }
 
@@ -70,7 +71,7 @@ int ThumbnailLoader::useTimeSlice()
         thumbnail.addBlock (position, buffer, 0, todo);
         position += todo;
     }
-    while (position < length && juce::Time::getMillisecondCounterHiRes() < sliceEnd);
+    while (position < length && ! stopping.load() && juce::Time::getMillisecondCounterHiRes() < sliceEnd);
 
     if (position < length)
         return 0;

@@ -3,8 +3,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 /** Fills one thumbnail from one file on the thumbnail cache's thread, a few blocks per time
-    slice (about 10 ms), and stores it in the cache once complete. Short slices keep removing a
-    loader (which waits for a running slice) cheap on the message thread. */
+    slice (about 10 ms), and stores it in the cache once complete. Removing a loader waits only
+    for the block being read, so it stays cheap on the message thread. */
 class ThumbnailLoader : private juce::TimeSliceClient
 {
 public:
@@ -13,7 +13,7 @@ public:
     ThumbnailLoader (juce::AudioThumbnail& thumbnail, int samplesPerThumbSample, juce::AudioThumbnailCache& cache,
                      juce::AudioFormatManager& formats, const juce::File& file, juce::int64 hashCode);
 
-    /** Takes the loader off the thread, waiting for a slice that is running. */
+    /** Takes the loader off the thread, waiting for the block a running slice is reading. */
     ~ThumbnailLoader() override;
 
     /** True once the file was read to its end, or could not be read. */
@@ -41,6 +41,7 @@ private:
     juce::AudioBuffer<float> buffer;
     juce::int64 position = 0;
     std::atomic<bool> finished { false };
+    std::atomic<bool> stopping { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThumbnailLoader)
 };
