@@ -313,7 +313,7 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
             std::unique_ptr<ItemEntry> entry;
         };
 
-        std::vector<Found> found;
+        std::vector<std::unique_ptr<ItemEntry>> scanned;
         const auto what = juce::File::findFiles | juce::File::ignoreHiddenFiles;
         const auto& folderPath = folder.getFullPathName();
         const auto keyStart = folderPath.length() - (folderPath.endsWithChar (juce::File::getSeparatorChar()) ? 1 : 0);
@@ -326,9 +326,8 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
         {
             if (showUnsupportedFiles || hasExtensionAmong (file, extensions))
             {
-                found.push_back ({ FileNameSortKey (file.getFullPathName().substring (keyStart), ascii),
-                                  std::make_unique<ItemEntry> (*this, file) });
-                queueForReading (*found.back().entry);
+                scanned.push_back (std::make_unique<ItemEntry> (*this, file));
+                queueForReading (*scanned.back());
             }
         };
 
@@ -342,6 +341,16 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
         else
         {
             forEachVisibleFile (folder, take);
+        }
+
+        // The keys are made after the walk, so the entries lie together in memory, not between keys.
+        std::vector<Found> found;
+        found.reserve (scanned.size());
+
+        for (auto& entry : scanned)
+        {
+            FileNameSortKey key (entry->file.getFullPathName().substring (keyStart), ascii);
+            found.push_back ({ std::move (key), std::move (entry) });
         }
 
         // A walk names each path once, so no two entries share a path or compare equal.
