@@ -71,7 +71,7 @@ struct WavChunkData
 
         const juce::StringPairArray& getValues() const noexcept     { return source; }
 
-        /** A key of the form prefix (letters), decimal index without leading zeros, field (Cue12Offset),
+        /** A key of the form prefix (no digits), decimal index without leading zeros, field (Cue12Offset),
             with its field copied out so that matching it reads this array alone. */
         struct NumberedKey
         {
