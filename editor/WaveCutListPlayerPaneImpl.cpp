@@ -384,9 +384,9 @@ void WaveCutListPlayerPaneImpl::zoomHorizontally (int steps)
         return;
 
     const auto visible = view.getVisibleTimeRange();
-    const auto cursor = view.getCursorPosition();
-    const auto anchor = visible.getStart() <= cursor && cursor < visible.getEnd()
-                            ? cursor
+    const auto cursorTime = view.getCursorPosition();
+    const auto anchor = visible.getStart() <= cursorTime && cursorTime < visible.getEnd()
+                            ? cursorTime
                             : (visible.getStart() + visible.getEnd()) / 2.0;
 
     view.setZoom (view.getZoom() * std::pow (2.0, steps / 16.0), anchor);

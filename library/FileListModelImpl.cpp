@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <system_error>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <dirent.h>
@@ -130,7 +131,19 @@ void sortOnTwoThreads (Iterator begin, Iterator end, Less less)
     }
 
     const auto middle = begin + size / 2;
-    auto firstHalf = std::async (std::launch::async, [&] { std::sort (begin, middle, less); });
+    std::future<void> firstHalf;
+
+    try
+    {
+        firstHalf = std::async (std::launch::async, [&] { std::sort (begin, middle, less); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the list is still sorted, only on this thread.
+        std::sort (begin, end, less);
+        return;
+    }
+
     std::sort (middle, end, less);
     firstHalf.wait();
     std::inplace_merge (begin, middle, end, less);

@@ -565,7 +565,7 @@ int FileListPaneImpl::getNumRows()
 
 void FileListPaneImpl::paintRowBackground (juce::Graphics& g, int, int width, int height, bool rowIsSelected)
 {
-    g.fillAll (findColour (rowIsSelected ? juce::PopupMenu::highlightedBackgroundColourId : juce::ListBox::backgroundColourId));
+    g.fillAll (findColour (rowIsSelected ? (int) juce::PopupMenu::highlightedBackgroundColourId : (int) juce::ListBox::backgroundColourId));
 
     if (width > 0)
     {
@@ -582,7 +582,7 @@ void FileListPaneImpl::paintCell (juce::Graphics& g, int rowNumber, int columnId
     if (row == nullptr || column == nullptr || columnId == waveformColumn)
         return;
 
-    auto colour = findColour (rowIsSelected ? juce::PopupMenu::highlightedTextColourId : juce::ListBox::textColourId);
+    auto colour = findColour (rowIsSelected ? (int) juce::PopupMenu::highlightedTextColourId : (int) juce::ListBox::textColourId);
 
     if (columnId == 1 && row->files.size() >= 2)
         colour = colour.interpolatedWith (setNameTint, 0.5f);
