@@ -2,22 +2,13 @@
 #include "app/MenuHeaderPane.h"
 #include "app/ProcessLauncher.h"
 #include "support/AppRig.h"
+#include "support/RecordingLauncher.h"
 
 namespace
 {
+using testing_support::RecordingLauncher;
 using testing_support::AppRig;
 using testing_support::pumpUntil;
-
-struct RecordingLauncher : ProcessLauncher
-{
-    bool startDetached (const juce::StringArray& arguments) override
-    {
-        calls.add (arguments.joinIntoString ("|"));
-        return true;
-    }
-
-    juce::StringArray calls;
-};
 
 bool invoke (AppRig& rig, juce::CommandID id)
 {
@@ -221,7 +212,7 @@ TEST (MainWindow, ManualStartsTheBrowserWithTheManualsAddress)
     window.launcher = &launcher;
 
     ASSERT_TRUE (invoke (rig, AppCommandIDs::manual));
-    EXPECT_EQ (launcher.calls, juce::StringArray ("xdg-open|https://ombrix.example/wavorium/manual"));
+    EXPECT_EQ (launcher.calls(), juce::StringArray ("xdg-open|https://ombrix.example/wavorium/manual"));
 }
 
 TEST (MainWindow, TheAddButtonAloneShowsAndOpensTheLibraryPage)

@@ -6,24 +6,15 @@
 #include "library/FileListPaneImpl.h"
 #include "library/FileListTestSupport.h"
 #include "support/AppRig.h"
+#include "support/RecordingLauncher.h"
 #include "support/WindowTestSupport.h"
 
 namespace
 {
+using testing_support::RecordingLauncher;
 using namespace filelist_test;
 using testing_support::AppRig;
 using testing_support::pumpUntil;
-
-struct RecordingLauncher : ProcessLauncher
-{
-    bool startDetached (const juce::StringArray& arguments) override
-    {
-        calls.add (arguments.joinIntoString ("|"));
-        return true;
-    }
-
-    juce::StringArray calls;
-};
 
 struct Question
 {
@@ -365,7 +356,7 @@ TEST_F (FileListCommandsTest, CopyPathsRevealAndDragOut)
 
     select ({ "Set_TR.wav" });
     run (AppCommandIDs::reveal);
-    EXPECT_EQ (launcher.calls, juce::StringArray ({ "xdg-open|" + dir.getFullPathName() }));
+    EXPECT_EQ (launcher.calls(), juce::StringArray ({ "xdg-open|" + dir.getFullPathName() }));
 
     // Drag out: encoded URIs; a refused start lets the next drag start.
     std::vector<juce::StringArray> drags;

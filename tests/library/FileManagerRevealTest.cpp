@@ -1,4 +1,5 @@
 #include "app/FileManagerReveal.h"
+#include "support/RecordingLauncher.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,16 +8,7 @@ using testing_support::TempFolder;
 
 namespace
 {
-struct RecordingLauncher : ProcessLauncher
-{
-    bool startDetached (const juce::StringArray& arguments) override
-    {
-        started.add (arguments);
-        return true;
-    }
-
-    juce::Array<juce::StringArray> started;
-};
+using testing_support::RecordingLauncher;
 } // namespace
 
 TEST (FileManagerReveal, StartsTheFileManagerWithTheFolderAsOneArgument)

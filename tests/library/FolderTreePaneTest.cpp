@@ -5,9 +5,11 @@
 #include "app/AppCommands.h"
 #include "app/ProcessLauncher.h"
 #include "library/FolderTreeTestSupport.h"
+#include "support/RecordingLauncher.h"
 
 namespace
 {
+using testing_support::RecordingLauncher;
 using namespace folder_tree_test;
 using testing_support::pumpUntil;
 
@@ -20,17 +22,6 @@ struct CommandTable : juce::ApplicationCommandTarget
     void getAllCommands (juce::Array<juce::CommandID>& ids) override { AppCommands::getAllCommands (ids); }
     void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override { AppCommands::fillCommandInfo (id, info); }
     bool perform (const InvocationInfo&) override { return false; }
-};
-
-struct RecordingLauncher : ProcessLauncher
-{
-    bool startDetached (const juce::StringArray& arguments) override
-    {
-        started.add (arguments);
-        return true;
-    }
-
-    juce::Array<juce::StringArray> started;
 };
 
 using FolderTreePaneTest = FolderTreeFixture;
