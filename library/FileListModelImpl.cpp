@@ -1,6 +1,5 @@
 #include "library/FileListModelImpl.h"
 #include "app/FileNameOrder.h"
-#include "app/FileNameSortKey.h"
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
 #include "app/RecycleBin.h"
@@ -12,12 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <future>
-#include <system_error>
 
 #if JUCE_LINUX || JUCE_BSD
- #include <dirent.h>
  #include <sys/stat.h>
 #endif
 
@@ -41,113 +36,6 @@ const char* const recurseKey = "FileListRecurseSubfolders";
 const char* const multiMonoKey = "FileListHandleMultiMono";
 const char* const sortOrderKey = "FileListSortOrder";
 const char* const filterHistoryKey = "FileListFilterHistory";
-
-/** Calls back with every regular file directly in the folder whose name does not begin with a dot
-    (links to files included), as the framework's directory walk finds them, but from the listing's
-    entry types instead of a status call for every file. */
-template <typename Callback>
-void forEachVisibleFile (const juce::File& folder, Callback&& callback)
-{
-   #if JUCE_LINUX || JUCE_BSD
-    DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
-
-    if (dir == nullptr)
-        return;
-
-    while (auto* entry = ::readdir (dir))
-    {
-        if (entry->d_name[0] == '.')
-            continue;
-
-        const auto file = folderChild (folder, juce::CharPointer_UTF8 (entry->d_name));
-        bool isFile = entry->d_type == DT_REG;
-
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-        {
-            struct stat status;
-            isFile = ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
-        }
-
-        if (isFile)
-            callback (file);
-    }
-
-    ::closedir (dir);
-   #else
-    for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
-        callback (item.getFile());
-   #endif
-}
-
-/** The file's extension as juce::File::getFileExtension gives it, found in the path's bytes ('.' and
-    the separator never occur inside a longer UTF-8 sequence) instead of walking its characters twice. */
-juce::String fileExtensionOf (const juce::File& file)
-{
-    const auto* path = file.getFullPathName().toRawUTF8();
-    const auto* dot = std::strrchr (path, '.');
-    const auto* separator = std::strrchr (path, juce::File::getSeparatorChar());
-
-    if (dot != nullptr && (separator == nullptr || dot > separator))
-        return juce::String (juce::CharPointer_UTF8 (dot));
-
-    return {};
-}
-
-/** Every extension the formats read, as they list them (".wav", ...). */
-juce::StringArray knownExtensions (const juce::AudioFormatManager& formats)
-{
-    juce::StringArray extensions;
-
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-        extensions.addArray (formats.getKnownFormat (i)->getFileExtensions());
-
-    return extensions;
-}
-
-/** True when one of the formats claims the file's extension, as AudioFormatManager::findFormatForFileExtension tells. */
-bool hasExtensionAmong (const juce::File& file, const juce::StringArray& extensions)
-{
-    auto extension = fileExtensionOf (file);
-
-    if (! extension.startsWithChar ('.'))
-        extension = "." + extension;
-
-    return extensions.contains (extension, true);
-}
-
-/** One sort's result, sooner: a helper thread sorts the first half while this thread sorts the
-    second, then the halves merge. Only for elements no two of which compare equal, which have
-    exactly one sorted order. */
-template <typename Iterator, typename Less>
-void sortOnTwoThreads (Iterator begin, Iterator end, Less less)
-{
-    constexpr std::ptrdiff_t smallestToSplit = 4096;
-    const auto size = std::distance (begin, end);
-
-    if (size < smallestToSplit)
-    {
-        std::sort (begin, end, less);
-        return;
-    }
-
-    const auto middle = begin + size / 2;
-    std::future<void> firstHalf;
-
-    try
-    {
-        firstHalf = std::async (std::launch::async, [&] { std::sort (begin, middle, less); });
-    }
-    catch (const std::system_error&)
-    {
-        // No thread to be had: the list is still sorted, only on this thread.
-        std::sort (begin, end, less);
-        return;
-    }
-
-    std::sort (middle, end, less);
-    firstHalf.wait();
-    std::inplace_merge (begin, middle, end, less);
-}
 
 template <typename T>
 int compareValues (T a, T b) noexcept
@@ -249,6 +137,7 @@ FileListModelImpl::FileListModelImpl (AppContext* contextToUse)
 FileListModelImpl::~FileListModelImpl()
 {
     stopTimer();
+    folderScan.cancel();
 
     // Every client comes off the thread (waiting for a read in progress) before it stops, so no
     // entry is freed under a running read.
@@ -293,6 +182,8 @@ void FileListModelImpl::refresh()
 
 void FileListModelImpl::setFolder (const juce::File& newFolder)
 {
+    folderScan.cancel();
+    heldNotices.clear();
     emptyPopulateThread();
 
     {
@@ -311,72 +202,50 @@ void FileListModelImpl::setFolder (const juce::File& newFolder)
 
     folder = newFolder;
 
+    // The folder is listed on the scan's thread; its files arrive in scanLanded.
     if (folder != juce::File())
+        folderScan.start ({ folder, recurseSubfolders, showUnsupportedFiles,
+                            FileListFolderScan::knownExtensions (context->formatManager) });
+
+    sendChangeMessage();
+}
+
+void FileListModelImpl::scanLanded (std::vector<juce::File> files)
+{
+    // The list is sorted already; the thread gets its first files at once, the rest wait in the queue.
+    entries.reserve (files.size());
+
     {
-        // Each file goes to the thread as soon as it is found; the entries are sorted once at the
-        // end, while the first files are being read (inserting them one by one into a sorted list
-        // would move the whole list for every file). The thread knows only its entries, never the list.
-        // Every path starts with the folder's path and a separator. Comparing from that separator
-        // on orders exactly as the full paths do (the shared part compares equal and ends in a
-        // separator, which is neither a digit nor a space), at a fraction of the cost; each such
-        // part is prepared once as a sort key instead of decoded again in every comparison.
-        struct Found
+        const juce::ScopedLock sl (pendingLock);
+
+        for (auto& file : files)
         {
-            FileNameSortKey key;
-            std::unique_ptr<ItemEntry> entry;
-        };
-
-        std::vector<std::unique_ptr<ItemEntry>> scanned;
-        const auto what = juce::File::findFiles | juce::File::ignoreHiddenFiles;
-        const auto& folderPath = folder.getFullPathName();
-        const auto keyStart = folderPath.length() - (folderPath.endsWithChar (juce::File::getSeparatorChar()) ? 1 : 0);
-        const FileNameSortKey::AsciiClasses ascii;
-
-        // isSupported's test, with the formats' extensions gathered once.
-        const auto extensions = knownExtensions (context->formatManager);
-
-        const auto take = [&] (const juce::File& file)
-        {
-            if (showUnsupportedFiles || hasExtensionAmong (file, extensions))
-            {
-                scanned.push_back (std::make_unique<ItemEntry> (*this, file));
-                queueForReading (*scanned.back());
-            }
-        };
-
-        if (recurseSubfolders)
-        {
-            for (const auto& item : juce::RangedDirectoryIterator (folder, true, "*", what,
-                                                                   juce::File::FollowSymlinks::noCycles))
-                if (PosixPath::isRegularFile (item.getFile()))   // the walk also names pipes and links that lead nowhere
-                    take (item.getFile());
+            entries.push_back (std::make_unique<ItemEntry> (*this, file));
+            entries.back()->queued = true;
+            pending.push_back (entries.back().get());
         }
-        else
-        {
-            forEachVisibleFile (folder, take);
-        }
-
-        // The keys are made after the walk, so the entries lie together in memory, not between keys.
-        std::vector<Found> found;
-        found.reserve (scanned.size());
-
-        for (auto& entry : scanned)
-        {
-            FileNameSortKey key (entry->file.getFullPathName().substring (keyStart), ascii);
-            found.push_back ({ std::move (key), std::move (entry) });
-        }
-
-        // A walk names each path once, so no two entries share a path or compare equal.
-        sortOnTwoThreads (found.begin(), found.end(), [] (const Found& a, const Found& b)
-        {
-            return a.key.compare (b.key) < 0;
-        });
-
-        entries.reserve (found.size());
-
-        for (auto& f : found)
-            entries.push_back (std::move (f.entry));
     }
+
+    feedPopulateThread();
+
+    // What changed while the folder was listed is applied now, in the order it was told; each
+    // change looks at the disk again, so one the listing already saw changes nothing.
+    auto held = std::move (heldNotices);
+    heldNotices.clear();
+
+    for (const auto& notice : held)
+    {
+        switch (notice.kind)
+        {
+            case HeldNotice::created: applyCreated (notice.files); break;
+            case HeldNotice::deleted: applyDeleted (notice.files); break;
+            case HeldNotice::moved:   applyMoved (notice.moves); break;
+            case HeldNotice::changed: applyChanged (notice.files); break;
+        }
+    }
+
+    if (! held.empty())
+        regroup();
 
     sendChangeMessage();
 }
@@ -398,7 +267,8 @@ bool FileListModelImpl::isInScope (const juce::File& file) const
 
 bool FileListModelImpl::isSupported (const juce::File& file) const
 {
-    return showUnsupportedFiles || hasExtensionAmong (file, knownExtensions (context->formatManager));
+    return showUnsupportedFiles
+        || FileListFolderScan::hasExtensionAmong (file, FileListFolderScan::knownExtensions (context->formatManager));
 }
 
 int FileListModelImpl::compareEntryPaths (const juce::String& a, const juce::String& b)
@@ -575,6 +445,9 @@ void FileListModelImpl::itemRead (ItemEntry& entry)
 
 bool FileListModelImpl::isPopulating() const
 {
+    if (folderScan.isBusy())
+        return true;
+
     {
         const juce::ScopedLock sl (pendingLock);
 
@@ -1014,6 +887,15 @@ bool FileListModelImpl::deleteFiles (const juce::Array<juce::File>& files, bool 
 }
 
 //==============================================================================
+bool FileListModelImpl::holdWhileListing (HeldNotice notice)
+{
+    if (! folderScan.isBusy())
+        return false;
+
+    heldNotices.push_back (std::move (notice));
+    return true;
+}
+
 void FileListModelImpl::filesCreated (const juce::Array<juce::File>& files)
 {
     if (files.size() >= bulkNoticeSize)
@@ -1023,13 +905,7 @@ void FileListModelImpl::filesCreated (const juce::Array<juce::File>& files)
         return;
     }
 
-    bool added = false;
-
-    for (const auto& file : files)
-        if (isInsideFolder (file))
-            added = addFile (file, false) || added;
-
-    if (added)
+    if (! holdWhileListing ({ HeldNotice::created, files, {} }) && applyCreated (files))
     {
         regroup();
         sendChangeMessage();
@@ -1045,21 +921,7 @@ void FileListModelImpl::filesDeleted (const juce::Array<juce::File>& files)
         return;
     }
 
-    bool removed = false;
-
-    for (const auto& file : files)
-    {
-        if (isInsideFolder (file) && isInScope (file))
-        {
-            if (const auto index = findEntry (file); index >= 0)
-            {
-                removeEntry (index);
-                removed = true;
-            }
-        }
-    }
-
-    if (removed)
+    if (! holdWhileListing ({ HeldNotice::deleted, files, {} }) && applyDeleted (files))
     {
         regroup();
         sendChangeMessage();
@@ -1077,24 +939,7 @@ void FileListModelImpl::filesMoved (const juce::Array<AppNotificationCenter::Fil
         return;
     }
 
-    bool changed = false;
-
-    for (const auto& [oldFile, newFile] : moves)
-    {
-        if (isInsideFolder (oldFile) && isInScope (oldFile))
-        {
-            if (const auto index = findEntry (oldFile); index >= 0)
-            {
-                removeEntry (index);
-                changed = true;
-            }
-        }
-
-        if (isInsideFolder (newFile))
-            changed = addFile (newFile, false) || changed;
-    }
-
-    if (changed)
+    if (! holdWhileListing ({ HeldNotice::moved, {}, moves }) && applyMoved (moves))
     {
         regroup();
         sendChangeMessage();
@@ -1112,6 +957,67 @@ void FileListModelImpl::filesChanged (const juce::Array<juce::File>& files)
         return;
     }
 
+    if (! holdWhileListing ({ HeldNotice::changed, files, {} }) && applyChanged (files))
+    {
+        regroup();
+        sendChangeMessage();
+    }
+}
+
+bool FileListModelImpl::applyCreated (const juce::Array<juce::File>& files)
+{
+    bool added = false;
+
+    for (const auto& file : files)
+        if (isInsideFolder (file))
+            added = addFile (file, false) || added;
+
+    return added;
+}
+
+bool FileListModelImpl::applyDeleted (const juce::Array<juce::File>& files)
+{
+    bool removed = false;
+
+    for (const auto& file : files)
+    {
+        if (isInsideFolder (file) && isInScope (file))
+        {
+            if (const auto index = findEntry (file); index >= 0)
+            {
+                removeEntry (index);
+                removed = true;
+            }
+        }
+    }
+
+    return removed;
+}
+
+bool FileListModelImpl::applyMoved (const juce::Array<AppNotificationCenter::FilePair>& moves)
+{
+    bool changed = false;
+
+    for (const auto& [oldFile, newFile] : moves)
+    {
+        if (isInsideFolder (oldFile) && isInScope (oldFile))
+        {
+            if (const auto index = findEntry (oldFile); index >= 0)
+            {
+                removeEntry (index);
+                changed = true;
+            }
+        }
+
+        if (isInsideFolder (newFile))
+            changed = addFile (newFile, false) || changed;
+    }
+
+    return changed;
+}
+
+bool FileListModelImpl::applyChanged (const juce::Array<juce::File>& files)
+{
     bool changed = false;
 
     for (const auto& file : files)
@@ -1126,9 +1032,5 @@ void FileListModelImpl::filesChanged (const juce::Array<juce::File>& files)
         }
     }
 
-    if (changed)
-    {
-        regroup();
-        sendChangeMessage();
-    }
+    return changed;
 }

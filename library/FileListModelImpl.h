@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "library/FileListModel.h"
+#include "library/FileListFolderScan.h"
 #include "library/FileListRowList.h"
 
 #include <atomic>
@@ -74,6 +75,21 @@ public:
 private:
     class ItemEntry;
 
+    /** A notice that came while the folder was being listed, applied once its files are in. */
+    struct HeldNotice
+    {
+        enum Kind { created, deleted, moved, changed } kind;
+        juce::Array<juce::File> files;
+        juce::Array<AppNotificationCenter::FilePair> moves;
+    };
+
+    void scanLanded (std::vector<juce::File> files);
+    bool holdWhileListing (HeldNotice notice);
+    bool applyCreated (const juce::Array<juce::File>& files);
+    bool applyDeleted (const juce::Array<juce::File>& files);
+    bool applyMoved (const juce::Array<AppNotificationCenter::FilePair>& moves);
+    bool applyChanged (const juce::Array<juce::File>& files);
+
     bool addFile (const juce::File& file, bool async);
     bool isInScope (const juce::File& file) const;
     bool isInsideFolder (const juce::File& file) const;
@@ -102,6 +118,8 @@ private:
     juce::StringArray searchWords;
     std::vector<std::unique_ptr<ItemEntry>> entries;
     juce::TimeSliceThread populateThread { "FilePopulate" };
+    FileListFolderScan folderScan { [this] (std::vector<juce::File> files) { scanLanded (std::move (files)); } };
+    std::vector<HeldNotice> heldNotices;
 
     // Entries waiting for room on the thread, which holds only a few clients at a time: its
     // scheduler and its client removal walk the whole client list.

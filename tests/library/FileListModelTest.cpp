@@ -172,7 +172,7 @@ TEST (FileListModel, TwoThousandFilesWithAHundredSetsBecomeEighteenHundredRows)
     model.addChangeListener (&counter);
 
     model.setFolder (dir);
-    EXPECT_EQ (model.getNumFiles(), 2000);
+    EXPECT_FALSE (model.isIdle());   // the folder is listed on a thread of its own
     ASSERT_TRUE (fx.waitIdle (60000));
     testing_support::pumpFor (20);   // deliver the last change message
     model.removeChangeListener (&counter);
@@ -375,6 +375,87 @@ TEST (FileListModel, ShutdownAndRelistingWhileReadingAreSafe)
 
     fx.listAndWait (dir);
     EXPECT_EQ (fx.model->getNumItems(), 400);
+}
+
+TEST (FileListModel, ChangesToldWhileTheFolderIsListedAreApplied)
+{
+    ModelFixture fx;
+    const auto& dir = fx.files.getFolder();
+
+    for (auto name : { "a.wav", "b.wav", "c.wav", "d.wav" })
+        writeWav (dir.getChildFile (name));
+
+    auto& model = fx.makeModel();
+    auto& hub = fx.context->notificationCenter;
+
+    // No turn of the message loop in between: the listing cannot have been handed over yet, and
+    // the disk changes before or after the listing thread reads the folder.
+    model.setFolder (dir);
+    ASSERT_FALSE (model.isIdle());
+
+    ASSERT_TRUE (dir.getChildFile ("a.wav").deleteFile());
+    hub.notifyFilesDeleted ({ dir.getChildFile ("a.wav") });
+
+    ASSERT_TRUE (dir.getChildFile ("b.wav").moveFileTo (dir.getChildFile ("e.wav")));
+    juce::Array<AppNotificationCenter::FilePair> moves;
+    moves.add ({ dir.getChildFile ("b.wav"), dir.getChildFile ("e.wav") });
+    hub.notifyFilesMoved (moves);
+
+    writeWav (dir.getChildFile ("f.wav"));
+    hub.notifyFilesCreated ({ dir.getChildFile ("f.wav") });
+
+    WavShape stereo;
+    stereo.channels = 2;
+    writeWav (dir.getChildFile ("c.wav"), stereo);
+    hub.notifyFilesChanged ({ dir.getChildFile ("c.wav") });
+
+    EXPECT_EQ (model.getNumItems(), 0);
+    ASSERT_TRUE (fx.waitIdle());
+
+    EXPECT_TEXTS (fx.rowNames(), juce::StringArray ({ "c.wav", "d.wav", "e.wav", "f.wav" }));
+    EXPECT_EQ (model.getNumFiles(), 4);
+    ASSERT_NE (fx.row ("c.wav"), nullptr);
+    EXPECT_EQ (fx.row ("c.wav")->totalChannels, 2);
+}
+
+TEST (FileListModel, OnlyTheLastFolderChosenIsListed)
+{
+    ModelFixture fx;
+    const auto first = fx.files.getFolder().getChildFile ("first");
+    const auto second = fx.files.getFolder().getChildFile ("second");
+    const auto bytes = makeWav ({});
+    ASSERT_TRUE (first.createDirectory());
+
+    for (int i = 0; i < 300; ++i)
+        first.getChildFile (juce::String::formatted ("one %03d.wav", i)).replaceWithData (bytes.getData(), bytes.getSize());
+
+    writeWav (second.getChildFile ("two.wav"));
+
+    auto& model = fx.makeModel();
+    model.setFolder (first);
+    model.setFolder (second);
+    ASSERT_TRUE (fx.waitIdle());
+    EXPECT_TEXTS (fx.rowNames(), juce::StringArray ({ "two.wav" }));
+
+    // Chosen, then left for no folder before it was listed.
+    model.setFolder (first);
+    testing_support::pumpFor (1);
+    model.setFolder ({});
+    ASSERT_TRUE (fx.waitIdle());
+    testing_support::pumpFor (50);
+    EXPECT_EQ (model.getNumFiles(), 0);
+    EXPECT_EQ (model.getNumItems(), 0);
+
+    // Gone while its folder is being listed.
+    for (int round = 0; round < 5; ++round)
+    {
+        fx.makeModel().setFolder (first);
+        testing_support::pumpFor (round);
+        fx.destroyModel();
+    }
+
+    fx.listAndWait (first);
+    EXPECT_EQ (fx.model->getNumItems(), 300);
 }
 
 TEST (FileListModel, ReadingAgainWhileTheThreadReadsKeepsOneRowPerFile)
