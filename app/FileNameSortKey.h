@@ -34,6 +34,10 @@ public:
     /** Negative, zero or positive exactly as compareFileNamesNaturally (name, other's name). */
     int compare (const FileNameSortKey& other) const noexcept;
 
+    /** Negative, zero or positive exactly as name.compareNatural (other's name, false): natural and
+        ignoring case, without compare's tie-break on the exact text. */
+    int compareIgnoringCase (const FileNameSortKey& other) const noexcept { return compareNaturally (other); }
+
     const juce::String& getName() const noexcept { return name; }
 
 private:

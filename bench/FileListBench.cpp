@@ -157,6 +157,7 @@ void BM_FileListLeaveWhileReading (benchmark::State& state)
     {
         state.PauseTiming();
         model.setFolder (folder);
+        waitUntilListed (model, numFiles);
         state.ResumeTiming();
         const auto start = nowMs();
         model.setFolder (empty);
@@ -167,8 +168,8 @@ void BM_FileListLeaveWhileReading (benchmark::State& state)
 }
 BENCHMARK (BM_FileListLeaveWhileReading)->Arg (2000)->Arg (20000)->Unit (benchmark::kMillisecond);
 
-/** The message-thread turn of choosing a folder, taken alone: the fastest of many, in wall and in
-    this thread's CPU time, as the machine's other work only ever adds. */
+/** The message-thread turn of choosing a folder and the longest turn until its files are in the
+    model, each taken alone: the fastest of many, as the machine's other work only ever adds. */
 void BM_FileListChooseFolder (benchmark::State& state)
 {
     const auto numFiles = (int) state.range (0);
@@ -184,7 +185,7 @@ void BM_FileListChooseFolder (benchmark::State& state)
         return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
     };
 
-    double fastest = 1.0e9, fastestCpu = 1.0e9;
+    double fastest = 1.0e9, fastestCpu = 1.0e9, fastestListed = 1.0e9;
 
     for (auto _ : state)
     {
@@ -193,6 +194,7 @@ void BM_FileListChooseFolder (benchmark::State& state)
         model.setFolder (folder);
         fastestCpu = juce::jmin (fastestCpu, threadCpuMs() - cpuStart);
         fastest = juce::jmin (fastest, nowMs() - start);
+        fastestListed = juce::jmin (fastestListed, waitUntilListed (model, numFiles));
 
         state.PauseTiming();
         model.setFolder (empty);
@@ -201,6 +203,7 @@ void BM_FileListChooseFolder (benchmark::State& state)
 
     state.counters["setFolder_fastest_ms"] = fastest;          // goal: < 50
     state.counters["setFolder_fastest_cpu_ms"] = fastestCpu;
+    state.counters["listed_longest_turn_fastest_ms"] = fastestListed;   // goal: < 50
 }
 BENCHMARK (BM_FileListChooseFolder)->Arg (20000)->Unit (benchmark::kMillisecond)->Iterations (15);
 

@@ -93,6 +93,23 @@ struct ListingTimes
     double setFolderMs = 0, firstRowMs = 0, allReadMs = 0, regroupedMs = 0, longestStallMs = 0;
 };
 
+/** Runs the message loop in 1 ms turns until the folder's files are in the model (listed, not yet
+    read); returns the longest turn. */
+inline double waitUntilListed (FileListModelImpl& model, int numFiles)
+{
+    double longest = 0;
+    const auto start = nowMs();
+
+    while (model.getNumFiles() < numFiles && nowMs() - start < 60000)
+    {
+        const auto turn = nowMs();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        longest = juce::jmax (longest, nowMs() - turn - 1.0);
+    }
+
+    return longest;
+}
+
 /** Lists the folder while running the message loop in 1 ms turns; a turn that overruns is a stall. */
 inline ListingTimes listFolder (FileListModelImpl& model, const juce::File& folder, int numFiles)
 {

@@ -2,11 +2,9 @@
 #include "app/FileNameSortKey.h"
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
+#include "app/SortOnTwoThreads.h"
 
-#include <algorithm>
 #include <cstring>
-#include <future>
-#include <system_error>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <dirent.h>
@@ -67,39 +65,6 @@ juce::String fileExtensionOf (const juce::File& file)
     return {};
 }
 
-/** One sort's result, sooner: a helper thread sorts the first half while this thread sorts the
-    second, then the halves merge. Only for elements no two of which compare equal, which have
-    exactly one sorted order. */
-template <typename Iterator, typename Less>
-void sortOnTwoThreads (Iterator begin, Iterator end, Less less)
-{
-    constexpr std::ptrdiff_t smallestToSplit = 4096;
-    const auto size = std::distance (begin, end);
-
-    if (size < smallestToSplit)
-    {
-        std::sort (begin, end, less);
-        return;
-    }
-
-    const auto middle = begin + size / 2;
-    std::future<void> firstHalf;
-
-    try
-    {
-        firstHalf = std::async (std::launch::async, [&] { std::sort (begin, middle, less); });
-    }
-    catch (const std::system_error&)
-    {
-        // No thread to be had: the list is still sorted, only on this thread.
-        std::sort (begin, end, less);
-        return;
-    }
-
-    std::sort (middle, end, less);
-    firstHalf.wait();
-    std::inplace_merge (begin, middle, end, less);
-}
 } // namespace
 
 //==============================================================================

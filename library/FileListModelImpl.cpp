@@ -1,9 +1,11 @@
 #include "library/FileListModelImpl.h"
 #include "app/FileNameOrder.h"
+#include "app/FileNameSortKey.h"
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
 #include "app/RecycleBin.h"
 #include "app/SafeFileOperations.h"
+#include "app/SortOnTwoThreads.h"
 #include "app/TextHelpers.h"
 #include "audiofiles/MultiMonoFileName.h"
 #include "audiofiles/RegularFileInputStream.h"
@@ -93,6 +95,7 @@ public:
     {
         // Reads into a result of its own: rows never reach it until the hand-back copies it.
         result = readInfo (file, owner.context->formatManager);
+        resultName = file.getFileName();
         owner.itemRead (*this);
         return -1;
     }
@@ -100,7 +103,9 @@ public:
     FileListModelImpl& owner;
     const juce::File file;
     FileItem item;            // message thread only
+    juce::String name;        // message thread: the file's name, once loaded
     FileItem result;          // written by the thread, read by the hand-back after loadedLock
+    juce::String resultName;
     bool loaded = false;      // message thread: item holds read information
     bool queued = false;      // under pendingLock: waiting in the model's queue
 
@@ -247,6 +252,8 @@ void FileListModelImpl::scanLanded (std::vector<juce::File> files)
     if (! held.empty())
         regroup();
 
+    // The first rows come in a turn of their own: on Linux one turn runs every queued message.
+    lastHandBack = juce::Time::getMillisecondCounter();
     sendChangeMessage();
 }
 
@@ -313,6 +320,7 @@ bool FileListModelImpl::addFile (const juce::File& file, bool async)
     else
     {
         entry.item = readInfo (file, context->formatManager);
+        entry.name = file.getFileName();
         entry.loaded = true;
     }
 
@@ -331,6 +339,7 @@ void FileListModelImpl::rereadEntry (ItemEntry& entry)
     // Off the thread first, so nothing else writes this entry while it is read here.
     takeOffThread (entry);
     entry.item = readInfo (entry.file, context->formatManager);
+    entry.name = entry.file.getFileName();
     entry.loaded = true;
 }
 
@@ -509,12 +518,11 @@ void FileListModelImpl::handleAsyncUpdate()
     for (auto* entry : handBack)
     {
         entry->item = std::move (entry->result);
+        entry->name = std::move (entry->resultName);
         entry->loaded = true;
 
-        const auto name = entry->item.path.getFileName();
-
-        if (passesFilter (searchWords, name))
-            arrived.push_back (makeRow ({ &entry->item }, name));
+        if (passesFilter (searchWords, entry->name))
+            arrived.push_back (makeRow ({ &entry->item }, entry->name));
     }
 
     handBack.clear();
@@ -528,7 +536,7 @@ void FileListModelImpl::handleAsyncUpdate()
     {
         // Many files at once (a fast disk): sorting them and merging costs less than inserting each.
         const auto less = [this] (const FileListRow& a, const FileListRow& b) { return compareItems (sortOrder, a, b) < 0; };
-        std::stable_sort (arrived.begin(), arrived.end(), less);
+        sortRows (sortOrder, arrived);
 
         auto shown = rows.takeAll();
         std::vector<FileListRow> merged;
@@ -589,15 +597,11 @@ void FileListModelImpl::regroup()
     // Entries still being read stay out; they arrive as rows of their own when handed back.
     for (auto& entry : entries)
         if (entry->loaded)
-            grouper.groupMultiMonoStep (entry->item);
+            grouper.groupMultiMonoStep (entry->item, entry->name);
 
     grouper.flushMultiMonoGroup();
 
-    std::stable_sort (newRows.begin(), newRows.end(), [this] (const FileListRow& a, const FileListRow& b)
-    {
-        return compareItems (sortOrder, a, b) < 0;
-    });
-
+    sortRows (sortOrder, newRows);
     rows.assign (std::move (newRows));
 }
 
@@ -623,6 +627,61 @@ int FileListModelImpl::compareItems (const FileListSortOrder& order, const FileL
     }
 
     return order.forwards ? r : -r;
+}
+
+void FileListModelImpl::sortRows (const FileListSortOrder& order, std::vector<FileListRow>& list)
+{
+    if (list.size() < 2)
+        return;
+
+    if (order.columnId != 1 && order.columnId != 7)
+    {
+        std::stable_sort (list.begin(), list.end(), [&order] (const FileListRow& a, const FileListRow& b)
+        {
+            return compareItems (order, a, b) < 0;
+        });
+        return;
+    }
+
+    // Names and comments compare naturally, which decodes and classifies every character again in
+    // each comparison: each text is prepared once as a key instead. Ties keep the rows' order, as
+    // a stable sort does, so no two elements compare equal and any sort gives the same result.
+    struct Keyed
+    {
+        FileNameSortKey key;
+        size_t index;
+    };
+
+    const FileNameSortKey::AsciiClasses ascii;
+    std::vector<Keyed> keyed;
+    keyed.reserve (list.size());
+
+    for (size_t i = 0; i < list.size(); ++i)
+        keyed.push_back ({ FileNameSortKey (order.columnId == 1 ? list[i].name : list[i].first().comment, ascii), i });
+
+    const auto less = [forwards = order.forwards] (const Keyed& a, const Keyed& b)
+    {
+        const auto r = a.key.compareIgnoringCase (b.key);
+
+        if (r != 0)
+            return forwards ? r < 0 : r > 0;
+
+        return a.index < b.index;
+    };
+
+    // Rows regrouped in path order mostly stand in name order already.
+    if (std::is_sorted (keyed.begin(), keyed.end(), less))
+        return;
+
+    stableSortOnTwoThreads (keyed.begin(), keyed.end(), less);
+
+    std::vector<FileListRow> sorted;
+    sorted.reserve (list.size());
+
+    for (const auto& k : keyed)
+        sorted.push_back (std::move (list[k.index]));
+
+    list = std::move (sorted);
 }
 
 void FileListModelImpl::insertRowSorted (FileListRow&& row)
@@ -663,10 +722,7 @@ void FileListModelImpl::setSortOrder (FileListSortOrder order)
     if (rows.size() >= 2)
     {
         auto all = rows.takeAll();
-        std::stable_sort (all.begin(), all.end(), [this] (const FileListRow& a, const FileListRow& b)
-        {
-            return compareItems (sortOrder, a, b) < 0;
-        });
+        sortRows (sortOrder, all);
         rows.assign (std::move (all));
     }
 

@@ -107,6 +107,9 @@ private:
 
     void regroup();
     void insertRowSorted (FileListRow&& row);
+
+    /** Sorts rows into the order, keeping the order of rows that compare equal (compareItems). */
+    static void sortRows (const FileListSortOrder& order, std::vector<FileListRow>& list);
     static FileListRow makeRow (const juce::Array<const FileItem*>& members, const juce::String& name);
     void writeFilterHistory();
 

@@ -1,6 +1,19 @@
 #include "library/MultiMonoGrouper.h"
 #include "audiofiles/MultiMonoFileName.h"
 
+#include <cstring>
+
+namespace
+{
+/** The bytes of the path before its last separator: its folder, without making a new string. */
+size_t folderPartLength (const juce::String& path)
+{
+    const auto* raw = path.toRawUTF8();
+    const auto* separator = std::strrchr (raw, juce::File::getSeparatorChar());
+    return separator == nullptr ? 0 : (size_t) (separator - raw);
+}
+} // namespace
+
 MultiMonoGrouper::MultiMonoGrouper (bool handleMultiMonoToUse, GroupCallback onGroupToUse)
     : handleMultiMono (handleMultiMonoToUse),
       onGroup (std::move (onGroupToUse))
@@ -10,7 +23,8 @@ MultiMonoGrouper::MultiMonoGrouper (bool handleMultiMonoToUse, GroupCallback onG
 void MultiMonoGrouper::reset()
 {
     members.clearQuick();
-    folder = {};
+    folderPath = {};
+    folderLength = 0;
     prefix = {};
     sampleRate = 0.0;
     length = 0.0;
@@ -18,23 +32,34 @@ void MultiMonoGrouper::reset()
 
 void MultiMonoGrouper::groupMultiMonoStep (const FileListModel::FileItem& item)
 {
+    groupMultiMonoStep (item, item.path.getFileName());
+}
+
+void MultiMonoGrouper::groupMultiMonoStep (const FileListModel::FileItem& item, const juce::String& fileName)
+{
     juce::String base;
     const auto isCandidate = handleMultiMono
                               && item.numChannels == 1
-                              && parseMultiMonoFileName (item.path.getFileName(), &base, nullptr);
+                              && parseMultiMonoFileName (fileName, &base, nullptr);
 
     if (! isCandidate)
     {
         flushMultiMonoGroup();
-        onGroup (Items { &item }, item.path.getFileName());
+
+        // One list reused for every single file: most rows are one file, and a regroup makes them all.
+        single.clearQuick();
+        single.add (&item);
+        onGroup (single, fileName);
         return;
     }
 
-    const auto itemFolder = item.path.getParentDirectory().getFullPathName();
+    const auto& path = item.path.getFullPathName();
+    const auto itemFolderLength = folderPartLength (path);
 
     // Paths compare exactly here: two folders that differ in case are two folders.
     if (! members.isEmpty()
-        && itemFolder == folder
+        && itemFolderLength == folderLength
+        && std::memcmp (path.toRawUTF8(), folderPath.toRawUTF8(), folderLength) == 0
         && base == prefix
         && item.sampleRate == sampleRate
         && item.lengthSeconds == length)
@@ -45,7 +70,8 @@ void MultiMonoGrouper::groupMultiMonoStep (const FileListModel::FileItem& item)
 
     flushMultiMonoGroup();
     members.add (&item);
-    folder = itemFolder;
+    folderPath = path;
+    folderLength = itemFolderLength;
     prefix = base;
     sampleRate = item.sampleRate;
     length = item.lengthSeconds;

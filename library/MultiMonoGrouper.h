@@ -18,6 +18,9 @@ public:
     /** Feeds the next item in path order. */
     void groupMultiMonoStep (const FileListModel::FileItem& item);
 
+    /** The same, with the item's file name already at hand. */
+    void groupMultiMonoStep (const FileListModel::FileItem& item, const juce::String& fileName);
+
     /** Hands over the open group, if any, and starts afresh. */
     void flushMultiMonoGroup();
 
@@ -25,7 +28,9 @@ private:
     void reset();
 
     Items members;
-    juce::String folder;
+    Items single;
+    juce::String folderPath;      // a path in the open group's folder
+    size_t folderLength = 0;      // the bytes of its folder part
     juce::String prefix;
     double sampleRate = 0.0;
     double length = 0.0;

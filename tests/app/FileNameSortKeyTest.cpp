@@ -53,8 +53,12 @@ TEST (FileNameSortKey, ComparesEveryPairExactlyAsTheNaturalOrder)
 
     for (size_t i = 0; i < keys.size(); ++i)
         for (size_t j = 0; j < keys.size(); ++j)
+        {
             ASSERT_EQ (signOf (keys[i].compare (keys[j])), signOf (compareFileNamesNaturally (names[(int) i], names[(int) j])))
                 << "'" << names[(int) i] << "' / '" << names[(int) j] << "'";
+            ASSERT_EQ (signOf (keys[i].compareIgnoringCase (keys[j])), signOf (names[(int) i].compareNatural (names[(int) j], false)))
+                << "'" << names[(int) i] << "' / '" << names[(int) j] << "'";
+        }
 }
 
 TEST (FileNameSortKey, SortsRandomNamesIntoTheSameOrderAsTheComparison)

@@ -1,6 +1,8 @@
 #include "audiofiles/MultiMonoFileName.h"
 #include "support/TestSupport.h"
 
+#include <random>
+#include <regex>
 #include <thread>
 
 namespace
@@ -31,6 +33,17 @@ const NameCase nameCases[] = {
     { "Take_01.bwf", false, "", "" },
     { "Take_.wav", false, "", "" },
     { "", false, "", "" },
+    { "Take_1.wav.wav", false, "", "" },
+    { "a\nb_01.wav", false, "", "" },
+    { "a\rb_01.wav", false, "", "" },
+    { "a_TR.wav", false, "", "" },
+    { "a_TRTR1.wav", false, "", "" },
+    { "a_T1.wav", false, "", "" },
+    { "a_1_.wav", false, "", "" },
+    { "a_\xd9\xa1.wav", false, "", "" },   // an Arabic-Indic digit is no channel number
+    { "a_01 .wav", false, "", "" },
+    { " _9.wav", true, " _", "9" },
+    { "a\tb_99.wav", true, "a\tb_", "99" },
 };
 } // namespace
 
@@ -60,6 +73,44 @@ TEST (MultiMonoFileName, NameTable)
         juce::String onlyBase;
         EXPECT_EQ (parseMultiMonoFileName (fileName, &onlyBase, nullptr), c.matches);
     }
+}
+
+// The names are those of the member pattern ^(.+_)(TR)?(\d{1,2})\.wav$, with the same parts; the
+// regular expression is the reference here, over many names made of the characters that matter.
+TEST (MultiMonoFileName, AgreesWithTheMemberPattern)
+{
+    const std::regex pattern (R"(^(.+_)(TR)?(\d{1,2})\.wav$)", std::regex::ECMAScript);
+    const std::vector<std::string> pieces { "_", "T", "R", "TR", "t", "0", "1", "9", "12", ".", ".wav", "wav",
+                                            "a", " ", "\n", "\xc3\xa9", "_0", "_TR1", "W" };
+    std::mt19937 random (20261213);
+    int matched = 0;
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string name;
+
+        for (auto n = random() % 6; n-- > 0;)
+            name += pieces[random() % pieces.size()];
+
+        if (random() % 2 == 0)
+            name += pieces[random() % 3 == 0 ? 15 : 6 + random() % 3] + std::string (".wav");
+
+        std::smatch match;
+        const auto expected = std::regex_match (name, match, pattern);
+        juce::String base, channel;
+        const auto got = parseMultiMonoFileName (juce::String::fromUTF8 (name.c_str()), &base, &channel);
+
+        ASSERT_EQ (got, expected) << name;
+
+        if (expected)
+        {
+            ++matched;
+            ASSERT_EQ (base.toStdString(), match[1].str() + match[2].str()) << name;
+            ASSERT_EQ (channel.toStdString(), match[3].str()) << name;
+        }
+    }
+
+    EXPECT_GT (matched, 500);
 }
 
 TEST (MultiMonoFileName, MakeBase)

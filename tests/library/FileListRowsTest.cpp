@@ -214,6 +214,78 @@ TEST (FileListSorting, EveryColumnBothWays)
     EXPECT_EQ (again.getSortOrder(), (FileListSortOrder { 4, false }));
 }
 
+// Names and comments sort as a stable sort by compareItems does, ties (names equal but for case,
+// equal comments) in their earlier order, over enough rows that the sort is split between threads.
+TEST (FileListSorting, NamesAndCommentsSortAsTheComparisonDoes)
+{
+    ModelFixture fx;
+    const auto& dir = fx.files.getFolder();
+    const juce::StringArray stems { "Take", "take", "TAKE", "Take ", "take_", juce::String (juce::CharPointer_UTF8 ("\xc3\xa9t\xc3\xa9")),
+                                    juce::String (juce::CharPointer_UTF8 ("\xc3\x89T\xc3\x89")), "a", "A", "b" };
+    const juce::StringArray comments { "", "", "Alpha", "alpha", "beta 9", "beta 10", "Beta 010", " x" };
+    WavShape stereo;   // no multi-mono sets: one row a file
+    stereo.channels = 2;
+    const auto plain = makeWav (stereo);
+    std::mt19937 random (1213);
+    juce::StringArray names;
+
+    while (names.size() < 4400)
+    {
+        const auto name = stems[(int) (random() % (unsigned) stems.size())]
+                        + juce::String ((int) (random() % 400)) + (random() % 3 == 0 ? " 0" + juce::String ((int) (random() % 9)) : juce::String())
+                        + ".wav";
+
+        if (names.contains (name))
+            continue;
+
+        names.add (name);
+
+        if (names.size() % 50 == 0)
+        {
+            auto shape = stereo;
+            shape.info.set ("ICMT", comments[(int) (random() % (unsigned) comments.size())]);
+            writeWav (dir.getChildFile (name), shape);
+        }
+        else
+        {
+            ASSERT_TRUE (dir.getChildFile (name).replaceWithData (plain.getData(), plain.getSize()));
+        }
+    }
+
+    fx.listAndWait (dir);
+    auto& model = *fx.model;
+    ASSERT_EQ (model.getNumItems(), names.size());
+
+    for (auto column : { 1, 7 })
+    {
+        for (auto forwards : { true, false })
+        {
+            // From the order the rows stand in now, as the model sorts them.
+            std::vector<const FileListRow*> expected;
+
+            for (int i = 0; i < model.getNumItems(); ++i)
+                expected.push_back (model.getItem (i));
+
+            std::vector<juce::String> expectedPaths;
+            const FileListSortOrder order { column, forwards };
+            std::stable_sort (expected.begin(), expected.end(), [&order] (const FileListRow* a, const FileListRow* b)
+            {
+                return FileListModelImpl::compareItems (order, *a, *b) < 0;
+            });
+
+            for (auto* row : expected)
+                expectedPaths.push_back (row->first().path.getFullPathName());
+
+            model.setSortOrder (order);
+            ASSERT_EQ (model.getNumItems(), (int) expectedPaths.size());
+
+            for (int i = 0; i < model.getNumItems(); ++i)
+                ASSERT_EQ (model.getItem (i)->first().path.getFullPathName(), expectedPaths[(size_t) i])
+                    << "column " << column << (forwards ? " ascending" : " descending") << ", row " << i;
+        }
+    }
+}
+
 TEST (FileListSorting, StoredOrderTexts)
 {
     struct Case
