@@ -1031,19 +1031,21 @@ bool FileListModelImpl::applyCreated (const juce::Array<juce::File>& files)
     return added;
 }
 
+int FileListModelImpl::findListedEntry (const juce::File& file) const
+{
+    return isInsideFolder (file) && isInScope (file) ? findEntry (file) : -1;
+}
+
 bool FileListModelImpl::applyDeleted (const juce::Array<juce::File>& files)
 {
     bool removed = false;
 
     for (const auto& file : files)
     {
-        if (isInsideFolder (file) && isInScope (file))
+        if (const auto index = findListedEntry (file); index >= 0)
         {
-            if (const auto index = findEntry (file); index >= 0)
-            {
-                removeEntry (index);
-                removed = true;
-            }
+            removeEntry (index);
+            removed = true;
         }
     }
 
@@ -1056,13 +1058,10 @@ bool FileListModelImpl::applyMoved (const juce::Array<AppNotificationCenter::Fil
 
     for (const auto& [oldFile, newFile] : moves)
     {
-        if (isInsideFolder (oldFile) && isInScope (oldFile))
+        if (const auto index = findListedEntry (oldFile); index >= 0)
         {
-            if (const auto index = findEntry (oldFile); index >= 0)
-            {
-                removeEntry (index);
-                changed = true;
-            }
+            removeEntry (index);
+            changed = true;
         }
 
         if (isInsideFolder (newFile))
@@ -1078,13 +1077,10 @@ bool FileListModelImpl::applyChanged (const juce::Array<juce::File>& files)
 
     for (const auto& file : files)
     {
-        if (isInsideFolder (file) && isInScope (file))
+        if (const auto index = findListedEntry (file); index >= 0)
         {
-            if (const auto index = findEntry (file); index >= 0)
-            {
-                rereadEntry (*entries[(size_t) index]);
-                changed = true;
-            }
+            rereadEntry (*entries[(size_t) index]);
+            changed = true;
         }
     }
 

@@ -95,6 +95,7 @@ private:
     bool isInsideFolder (const juce::File& file) const;
     bool isSupported (const juce::File& file) const;
     int findEntry (const juce::File& file) const;
+    int findListedEntry (const juce::File& file) const;   // an entry inside the folder and in scope, or -1
     void removeEntry (int index);
     void rereadEntry (ItemEntry& entry);
 
