@@ -831,8 +831,10 @@ FileListModel::RenamePtr FileListModelImpl::prepareRename (const juce::SparseSet
                     break;
                 }
 
-                // A change of letter case alone renames nothing.
-                if (newFile.getFullPathName().equalsIgnoreCase (oldFile.getFullPathName()))
+                // The same name renames nothing. Paths are case-sensitive here, so a change of
+                // letter case alone is a rename (refused as an existing target where the disk
+                // ignores case, as the file found under the new name is the old one).
+                if (newFile == oldFile)
                     continue;
 
                 if (fileOrLinkExists (newFile))

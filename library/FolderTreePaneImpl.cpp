@@ -413,8 +413,8 @@ void FolderTreePaneImpl::renameFolderItem (const juce::File& folder, const juce:
 
     const auto renamed = siblingFile (folder, text);
 
-    // Escape, the same name, or only its letter case changed.
-    if (renamed.getFullPathName().equalsIgnoreCase (folder.getFullPathName()))
+    // Escape or the same name. Names are case-sensitive here: another letter case is another name.
+    if (renamed == folder)
         return;
 
     if (fileOrLinkExists (renamed))

@@ -77,7 +77,8 @@ TEST (FileListRename, PlansAndTheirFlags)
         { "an empty name", { "a.wav" }, "", "a", "", Flags::emptyName, {} },
         { "an illegal character", { "a.wav" }, "", "a", "b:c", Flags::illegalCharacters, {} },
         { "a slash is illegal too", { "a.wav" }, "../", "", "", Flags::illegalCharacters, {} },
-        { "letter case alone renames nothing", { "x.wav" }, "", "x", "X", 0, {} },
+        { "a change of letter case is a rename", { "x.wav" }, "", "x", "X", 0, { "x.wav>X.wav" } },
+        { "the same name renames nothing", { "x.wav" }, "", "x", "x", 0, {} },
         { "an existing target is planned and flagged", { "y.wav" }, "", "y", "exists", Flags::targetExists, { "y.wav>exists.wav" } },
         { "two files planned to one name are flagged", { "ab.wav", "ba.wav" }, "", "a", "", Flags::targetExists,
           { "ab.wav>b.wav", "ba.wav>b.wav" } },
@@ -149,6 +150,45 @@ TEST (FileListRename, CommitThenUndoOnDisk)
     EXPECT_GE (fx.rowIndex ("Take_TR.wav"), 0);
     EXPECT_FALSE (model.undoRename());
     fx.context->notificationCenter.removeListener (&recorder);
+}
+
+// Names are case-sensitive here: "x.wav" and "X.wav" are two names, and a change of case alone
+// renames the file (and the undo renames it back), with its bytes unchanged.
+TEST (FileListRename, ACaseChangeRenamesTheFile)
+{
+    RenameFixture fx;
+    auto& model = *fx.model;
+    juce::MemoryBlock before;
+    ASSERT_TRUE (fx.dir().getChildFile ("x.wav").loadFileAsData (before));
+
+    const auto namesOnDisk = [&]
+    {
+        juce::ChildProcess ls;
+        const juce::StringArray command { "ls", "-1", fx.dir().getFullPathName() };
+        EXPECT_TRUE (ls.start (command));
+        auto names = juce::StringArray::fromLines (ls.readAllProcessOutput().trim());
+        names.sort (false);
+        return names;
+    };
+
+    auto plan = model.prepareRename (fx.select ({ "x.wav" }), "", "x", "X");
+    ASSERT_EQ (plan->flags, 0);
+    EXPECT_TRUE (model.commitRename (plan));
+    ASSERT_EQ (plan->done.size(), 1);
+
+    auto names = namesOnDisk();
+    EXPECT_TRUE (names.contains ("X.wav"));
+    EXPECT_FALSE (names.contains ("x.wav"));
+    juce::MemoryBlock after;
+    ASSERT_TRUE (fx.dir().getChildFile ("X.wav").loadFileAsData (after));
+    EXPECT_EQ (after, before);
+    EXPECT_TRUE (fx.waitIdle());
+    EXPECT_GE (fx.rowIndex ("X.wav"), 0);
+
+    EXPECT_TRUE (model.undoRename());
+    names = namesOnDisk();
+    EXPECT_TRUE (names.contains ("x.wav"));
+    EXPECT_FALSE (names.contains ("X.wav"));
 }
 
 TEST (FileListRename, NothingIsEverOverwritten)

@@ -423,8 +423,7 @@ TEST_F (FolderTreeCommandsTest, RenameRefusesBadNamesAndFollowsTheFolder)
         { "a/b", "New file name is not valid." },
         { "..", "New file name is not valid." },
         { "Other", "A file with the same name already exists." },
-        { "day", "" },     // letter case only: nothing happens
-        { "Day", "" },
+        { "Day", "" },     // the same name: nothing happens
     };
 
     for (auto& c : refusals)
@@ -435,6 +434,17 @@ TEST_F (FolderTreeCommandsTest, RenameRefusesBadNamesAndFollowsTheFolder)
         EXPECT_EQ (errors.joinIntoString (";"), c.error) << c.text;
         EXPECT_EQ (describeTree (files.getFolder()), before) << c.text;
     }
+
+    // Another letter case is another name: the folder is renamed, and back.
+    errors.clear();
+    p.renameFolderItem (folder ("Day"), "day");
+    EXPECT_EQ (errors.joinIntoString (";"), "");
+    EXPECT_TRUE (folder ("day").isDirectory());
+    EXPECT_FALSE (folder ("Day").exists());
+    EXPECT_EQ (folder ("day/Sub/take.wav").loadFileAsString(), "take");
+    p.renameFolderItem (folder ("day"), "Day");
+    ASSERT_TRUE (folder ("Day").isDirectory());
+    p.rebuildTree();
 
     // Through the editor; a rebuild between the editor closing and the rename still renames Day.
     shownItem ("Day/Sub");
