@@ -289,9 +289,9 @@ TEST_F (FileListCommandsTest, InlineRename)
         { "",      Close::returnKey, "New file name is empty.",                    "b.wav,c.wav,d.wav" },
         { "b:1",   Close::returnKey, "New file name contains invalid characters.", "b.wav,c.wav,d.wav" },
         { "c",     Close::returnKey, "A file with the same name already exists.",  "b.wav,c.wav,d.wav" },
-        { "B",     Close::returnKey, "",                                           "b.wav,c.wav,d.wav" },
         { "zz",    Close::escapeKey, "",                                           "b.wav,c.wav,d.wav" },
         { "bb",    Close::returnKey, "",                                           "bb.wav,c.wav,d.wav" },
+        { "Bb",    Close::returnKey, "",                                           "Bb.wav,c.wav,d.wav" },   // names are case-sensitive
     };
 
     for (const auto& c : cases)
@@ -302,7 +302,7 @@ TEST_F (FileListCommandsTest, InlineRename)
         EXPECT_TRUE (run (AppCommandIDs::rename));
         auto* editor = pane->getRenameEditor();
         ASSERT_NE (editor, nullptr);
-        EXPECT_EQ (editor->getText(), "b");
+        EXPECT_EQ (editor->getText(), rowNames()[0].upToLastOccurrenceOf (".", false, false));
         ASSERT_NE (editor->getCurrentTextEditor(), nullptr);
         editor->getCurrentTextEditor()->setText (c.typed, false);
         editor->getCurrentTextEditor()->keyPressed (juce::KeyPress (c.how == Close::returnKey ? juce::KeyPress::returnKey
@@ -332,7 +332,8 @@ TEST_F (FileListCommandsTest, InlineRename)
     testing_support::pumpFor (50);
     EXPECT_TRUE (dir.getChildFile ("renamed.wav").existsAsFile());
     EXPECT_TRUE (dir.getChildFile ("a.wav").existsAsFile());
-    EXPECT_TRUE (dir.getChildFile ("bb.wav").existsAsFile());
+    EXPECT_TRUE (dir.getChildFile ("Bb.wav").existsAsFile());
+    EXPECT_FALSE (dir.getChildFile ("bb.wav").exists());
     EXPECT_FALSE (dir.getChildFile ("c.wav").exists());
 }
 
