@@ -54,14 +54,16 @@ bool writeAll (int fd, const char* data, size_t size)
 
 bool copyFileContent (const juce::File& source, const juce::File& target, bool flushToDisk)
 {
-    const int in = ::open (pathOf (source), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
+    const int in = ::open (pathOf (source), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 
     if (in < 0)
         return false;
 
     struct stat info {};
 
-    if (::fstat (in, &info) != 0 || ! S_ISREG (info.st_mode))
+    if (::fstat (in, &info) != 0 || ! S_ISREG (info.st_mode)
+        || ::fcntl (in, F_SETFL, ::fcntl (in, F_GETFL) & ~O_NONBLOCK) != 0)
     {
         ::close (in);
         return false;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace
 {
@@ -165,6 +166,10 @@ TEST (FileTransfer, PastesAndDropsNeverOverwriteAndAnnounceOnlyWhatHappened)
         { "drop a folder", { "Ext/a.wav", "Ext/Sub/x.wav" }, { "B" },
           { { Op::drop, { "Ext/a.wav", "Ext/Sub" }, "B" } },
           { "Copying folders here is not allowed." }, {}, "empty", {}, {} },
+        { "drop a named pipe among files", { "Ext/a.wav" }, { "B" },
+          { { Op::drop, { "Ext/a.wav", "Ext/.pipe" }, "B" } },
+          { fileTransferFailedMessage }, { "created:B/a.wav" }, "empty", { { "B/a.wav", "Ext/a.wav" } }, {},
+          [] (TransferRig& rig) { ASSERT_EQ (::mkfifo (rig.at ("Ext/.pipe").getFullPathName().toRawUTF8(), 0600), 0); } },
         { "drop with no folder listed", { "Ext/a.wav" }, {},
           { { Op::drop, { "Ext/a.wav" }, "" } }, {}, {}, "empty", {}, {} },
         { "paste with no folder listed", { "S/a.wav" }, {},
