@@ -684,8 +684,11 @@ bool WaveCutListDocumentImpl::computeCanSaveInPlace() const
     if (dynamic_cast<juce::mod::WavAudioFormat*> (format) != nullptr || dynamic_cast<juce::WavAudioFormat*> (format) != nullptr)
         return ! sourceIsInt32;
 
-    return dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr
-        || dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr
+    // The AIFF writer offers 8 to 24 bits: deeper samples, float or integer, would be cut.
+    if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr)
+        return bitsPerSample <= 24;
+
+    return dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr
         || dynamic_cast<juce::OggVorbisAudioFormat*> (format) != nullptr;
 }
 

@@ -955,3 +955,101 @@ TEST (DocumentSaveChild, DISABLED_SaveInPlaceUnderAFileSizeLimit)
     EXPECT_EQ (document.getTotalLength(), 95000);
     EXPECT_EQ (document.getFiles(), juce::Array<juce::File> ({ file }));
 }
+
+namespace
+{
+void putBigEndian (juce::MemoryOutputStream& out, juce::uint32 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.writeByte ((char) ((value >> (8 * i)) & 0xff));
+}
+
+/** An AIFF-C file of 32-bit float samples at 48 kHz, one channel, as float recorders write them. */
+void writeFloatAifc (const juce::File& file, const std::vector<float>& samples)
+{
+    juce::MemoryOutputStream body;
+    body.write ("AIFC", 4);
+    body.write ("FVER", 4);
+    putBigEndian (body, 4, 4);
+    putBigEndian (body, 0xA2805140, 4);
+    body.write ("COMM", 4);
+    putBigEndian (body, 36, 4);
+    putBigEndian (body, 1, 2);
+    putBigEndian (body, (juce::uint32) samples.size(), 4);
+    putBigEndian (body, 32, 2);
+    const unsigned char rate48k[] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };   // 80-bit extended
+    body.write (rate48k, sizeof (rate48k));
+    body.write ("fl32", 4);
+    body.writeByte (12);
+    body.write ("32-bit float", 12);
+    body.writeByte (0);
+    body.write ("SSND", 4);
+    putBigEndian (body, (juce::uint32) (8 + 4 * samples.size()), 4);
+    putBigEndian (body, 0, 4);
+    putBigEndian (body, 0, 4);
+
+    for (auto sample : samples)
+    {
+        juce::uint32 bits;
+        memcpy (&bits, &sample, 4);
+        putBigEndian (body, bits, 4);
+    }
+
+    juce::MemoryOutputStream whole;
+    whole.write ("FORM", 4);
+    putBigEndian (whole, (juce::uint32) body.getDataSize(), 4);
+    whole << body.getMemoryBlock();
+    ASSERT_TRUE (file.replaceWithData (whole.getData(), whole.getDataSize()));
+}
+} // namespace
+
+// The AIFF writer offers 8 to 24 bits: a deeper AIFF recording, float or integer, would lose its
+// overs or its low bits in a save in place, so "Save" asks for a new file instead, as for a 32-bit
+// integer WAV file.
+TEST_F (SaveFixture, A32BitAiffSavesThroughTheChooserAndKeepsTheOriginal)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+
+    // Float with overs above full scale, written here; 32-bit integer, written by sox.
+    std::vector<float> overs (1000);
+    for (size_t i = 0; i < overs.size(); ++i)
+        overs[i] = i % 2 == 0 ? 1.5f : -0.123456789f;
+
+    writeFloatAifc (folder["float.aif"], overs);
+    ASSERT_EQ (testing_support::runProgram ({ "sox", "-n", "-b", "32", "-e", "signed-integer",
+                                              folder["int32.aiff"].getFullPathName(), "rate", "48000",
+                                              "synth", "0.02", "sine", "441", "vol", "0.7" }).exitCode, 0);
+
+    for (auto* name : { "float.aif", "int32.aiff" })
+    {
+        SCOPED_TRACE (name);
+        const auto file = folder[name];
+        juce::MemoryBlock original;
+        ASSERT_TRUE (file.loadFileAsData (original));
+
+        ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+        EXPECT_EQ (document->getCutList().front().source->reader->bitsPerSample, 32u);
+        EXPECT_FALSE (document->canSaveInPlace());
+        const auto opened = documentAudio();
+        edit ({ 0, 10 });
+
+        const auto copy = folder[file.getFileNameWithoutExtension() + " copy.wav"];
+        chooserAnswer = copy;
+        chooserCalls.clear();
+        answers = { 1 };
+        EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+        EXPECT_EQ (chooserCalls.size(), 1);
+        EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_TRUE (after == original);
+
+        // The new file holds every sample the recording held after the cut, overs included.
+        ASSERT_TRUE (document->loadFiles ({ copy }).wasOk());
+        auto expected = opened;
+        for (auto& channel : expected)
+            channel.erase (channel.begin(), channel.begin() + 10);
+        EXPECT_EQ (maxDifference (documentAudio(), expected), 0.0);
+    }
+}
