@@ -40,8 +40,13 @@ MultiMonoWavAudioFormatReader::MultiMonoWavAudioFormatReader (const juce::Array<
     bool membersAgree = true;
 
     for (auto* reader : readers)
+    {
         membersAgree = membersAgree && reader->sampleRate == first.sampleRate
                                     && reader->usesFloatingPointData == first.usesFloatingPointData;
+
+        // The set's depth is its deepest member's, so a set written back at it cuts no member's bits.
+        bitsPerSample = juce::jmax (bitsPerSample, reader->bitsPerSample);
+    }
 
     valid = membersAgree && readers.size() == files.size();
 }

@@ -4,6 +4,8 @@
 #include "audiofiles/WavAudioFormat.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+
 using testing_support::TempFolder;
 
 namespace
@@ -224,6 +226,10 @@ TEST (MultiMonoWav, InvalidSets)
 
         if (c.valid)
         {
+            // The set's depth is its deepest member's.
+            EXPECT_EQ (reader.bitsPerSample, (unsigned int) std::max_element (c.members.begin(), c.members.end(),
+                                                                               [] (auto& x, auto& y) { return x.bits < y.bits; })->bits);
+
             // Integer members of any depth read as left-aligned 32-bit samples.
             const auto read = readAll (reader, (int) reader.numChannels);
             for (int ch = 0; ch < read.getNumChannels(); ++ch)

@@ -313,6 +313,40 @@ TEST_F (SaveFixture, AMultiMonoSetSavedInPlaceRewritesEveryMemberExactly)
     EXPECT_EQ (names, juce::StringArray ({ "Take_TR01.wav", "Take_TR02.wav" }));
 }
 
+// Members of a set may differ in depth; a save writes every member at the deepest one, so no
+// member loses its low bits.
+TEST_F (SaveFixture, ASetOfMixedDepthsSavedInPlaceKeepsEveryMembersSamples)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+    WAVORIUM_REQUIRE_PROGRAM ("soxi");
+
+    const auto a = folder["Take_1.wav"], b = folder["Take_2.wav"];
+    for (auto [file, bits] : { std::pair { a, "16" }, std::pair { b, "24" } })
+        ASSERT_EQ (testing_support::runProgram ({ "sox", "-n", "-b", bits, file.getFullPathName(), "rate", "48000",
+                                                  "synth", "0.05", "whitenoise", "vol", "0.5" }).exitCode, 0);
+
+    const auto opened = std::vector { readInts (context->formatManager, a), readInts (context->formatManager, b) };
+    ASSERT_TRUE (document->loadFiles ({ a, b }).wasOk());
+    edit ({ 0, 10 });
+
+    answers = { 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& file = i == 0 ? a : b;
+        SCOPED_TRACE (file.getFileName());
+        EXPECT_EQ (testing_support::runProgram ({ "soxi", "-b", file.getFullPathName() }).output.trim(), "24");
+
+        auto expected = opened[i][0];
+        expected.erase (expected.begin(), expected.begin() + 10);
+        const auto saved = readInts (context->formatManager, file);
+        ASSERT_EQ (saved.size(), 1u);
+        EXPECT_TRUE (saved[0] == expected);
+    }
+}
+
 TEST_F (SaveFixture, ASaveInPlaceDoesNotDisturbAReaderPlayingTheOpenedFile)
 {
     std::mt19937 rng (37);
