@@ -192,6 +192,33 @@ bool copyFolderContent (const juce::File& source, const juce::File& target, bool
     return ok;
 }
 
+/** Gives the owner every right on a folder that a failed copy made and on each folder inside it:
+    a read-only folder copied before the failure would otherwise keep its contents from being
+    removed. Links are never followed. */
+void makeCopiedFoldersRemovable (const juce::File& folder)
+{
+    struct stat info {};
+
+    if (! lstatOf (folder, info) || ! S_ISDIR (info.st_mode))
+        return;
+
+    ::chmod (pathOf (folder), (info.st_mode & 07777) | S_IRWXU);
+    DIR* dir = ::opendir (pathOf (folder));
+
+    if (dir == nullptr)
+        return;
+
+    while (auto* entry = ::readdir (dir))
+    {
+        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
+
+        if (name != "." && name != "..")
+            makeCopiedFoldersRemovable (folderChild (folder, name));
+    }
+
+    ::closedir (dir);
+}
+
 bool copyFolder (const juce::File& source, const juce::File& target, bool flushToDisk)
 {
     struct stat info {};
@@ -208,6 +235,7 @@ bool copyFolder (const juce::File& source, const juce::File& target, bool flushT
     // From here on the target is ours: a failed copy removes it again.
     if (! copyFolderContent (source, target, flushToDisk))
     {
+        makeCopiedFoldersRemovable (target);
         target.deleteRecursively (false);
         return false;
     }

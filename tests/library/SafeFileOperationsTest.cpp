@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,6 +35,54 @@ juce::File otherVolumeFolder (const juce::File& near)
 
     auto folder = juce::File ("/dev/shm").getNonexistentChildFile ("wavorium-test-", {}, false);
     return folder.createDirectory().wasOk() ? folder : juce::File();
+}
+
+/** While it lives, this thread meets file permissions as an ordinary user does, also when the
+    tests run as root (capabilities belong to a thread; the permitted set keeps them for later). */
+class ScopedOrdinaryPermissions
+{
+public:
+    ScopedOrdinaryPermissions()
+    {
+        if (::geteuid() != 0 || ::syscall (SYS_capget, &header, saved) != 0)
+            return;
+
+        __user_cap_data_struct reduced[2] = { saved[0], saved[1] };
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        dropped = ::syscall (SYS_capset, &header, reduced) == 0;
+    }
+
+    ~ScopedOrdinaryPermissions()
+    {
+        if (dropped)
+            ::syscall (SYS_capset, &header, saved);
+    }
+
+private:
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct saved[2] {};
+    bool dropped = false;
+};
+
+/** Gives the owner every right on each folder below and on the folder itself, never following a link. */
+void makeFoldersWritable (const juce::File& folder)
+{
+    struct stat info {};
+    const auto path = folder.getFullPathName();
+
+    if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return;
+
+    ::chmod (path.toRawUTF8(), (info.st_mode & 07777) | S_IRWXU);
+
+    if (auto* dir = ::opendir (path.toRawUTF8()))
+    {
+        while (auto* entry = ::readdir (dir))
+            if (std::strcmp (entry->d_name, ".") != 0 && std::strcmp (entry->d_name, "..") != 0)
+                makeFoldersWritable (folder.getChildFile (juce::CharPointer_UTF8 (entry->d_name)));
+
+        ::closedir (dir);
+    }
 }
 
 juce::int64 modificationSeconds (const juce::File& file)
@@ -169,6 +221,49 @@ TEST (SafeFileOperations, CopyFolderCopiesEverythingAndLinksAsLinks)
     EXPECT_FALSE (temp["Day2"].exists());
     EXPECT_FALSE (copyFolderWithoutReplacing (temp["Day/a.wav"], temp["Other"]));
     EXPECT_FALSE (temp["Other"].exists());
+}
+
+// A copy that fails midway removes what it made, also when the folders it copied are read-only
+// (archived recordings often are): the modes are given only to a copy that is complete.
+TEST (SafeFileOperations, AFailedFolderCopyLeavesNothingBehindEvenWithReadOnlyFolders)
+{
+    TempFolder temp;
+    const juce::ScopeGuard restoreModes { [&temp] { makeFoldersWritable (temp.getFolder()); } };
+    write (temp["Day/keep.wav"], "keep");
+    write (temp["Day/Archive/Inner/a.wav"], "a");
+    const auto unreadable = write (temp["Day/Archive/Inner/unreadable.wav"], "u");
+    ASSERT_EQ (::chmod (unreadable.getFullPathName().toRawUTF8(), 0), 0);
+    ASSERT_EQ (::chmod (temp["Day/Archive"].getFullPathName().toRawUTF8(), 0555), 0);
+    const auto other = otherVolumeFolder (temp.getFolder());
+    const juce::ScopeGuard removeOther { [other]
+    {
+        if (other != juce::File())
+        {
+            makeFoldersWritable (other);
+            other.deleteRecursively (false);
+        }
+    } };
+
+    const ScopedOrdinaryPermissions ordinary;
+    const int probe = ::open (unreadable.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+    if (probe >= 0)
+    {
+        ::close (probe);
+        GTEST_SKIP() << "this thread cannot give up reading every file";
+    }
+
+    EXPECT_FALSE (copyFolderWithoutReplacing (temp["Day"], temp["Copy"]));
+    EXPECT_FALSE (fileOrLinkExists (temp["Copy"]));
+
+    if (other != juce::File())
+    {
+        EXPECT_FALSE (moveWithoutReplacing (temp["Day"], other.getChildFile ("Day")));
+        EXPECT_FALSE (fileOrLinkExists (other.getChildFile ("Day")));
+    }
+
+    EXPECT_EQ (temp["Day/keep.wav"].loadFileAsString(), "keep");
+    EXPECT_EQ (temp["Day/Archive/Inner/a.wav"].loadFileAsString(), "a");
 }
 
 TEST (SafeFileOperations, NewFolderAndSharedNames)
