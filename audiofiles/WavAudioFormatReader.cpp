@@ -251,6 +251,16 @@ void WavAudioFormatReader::readDataChunk (uint32 chunkSize, int64& chunkEnd)
     else if (! isRF64)
     {
         dataLength = chunkSize;
+
+        // A writer streaming to a pipe cannot go back to fill in the size and leaves it at all ones
+        // (no RIFF file can hold that many bytes): the samples run to the end of the file.
+        const auto totalLength = input->getTotalLength();
+
+        if (chunkSize == 0xffffffff && totalLength >= dataChunkStart)
+        {
+            dataLength = totalLength - dataChunkStart;
+            chunkEnd = totalLength;
+        }
     }
 
     lengthInSamples = bytesPerFrame > 0 ? dataLength / bytesPerFrame : 0;
