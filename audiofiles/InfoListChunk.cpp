@@ -11,7 +11,10 @@ const char* const InfoListChunk::ids[numIds] = {
     "IMBI", "IMBU", "IMIT", "IMIU", "IMUS", "IAS9", "PRT2", "TORG", "PRT1", "IPRO", "IPRD", "IPDS",
     "ISDT", "RATE", "AGES", "IRTD", "IRIP", "ISGN", "IAS2", "IAS7", "ISHP", "IAS6", "ISFT", "DISP",
     "ISRC", "ISRF", "ISTR", "STAR", "TCOD", "STAT", "ISBJ", "TAPE", "ITCH", "IAS3", "ISMP", "INAM",
-    "IPRT", "TRCK", "TURL", "VMAJ", "VMIN", "TVER", "IWMU", "IWRI", "YEAR"
+    "IPRT", "TRCK", "TURL", "VMAJ", "VMIN", "TVER", "IWMU", "IWRI", "YEAR",
+    // Genre and language as ffmpeg, libsndfile and most taggers write them; unknown ids are not
+    // kept, so without these a save would drop them.
+    "IGNR", "ILNG"
 };
 
 namespace
@@ -160,7 +163,7 @@ juce::MemoryBlock InfoListChunk::createFrom (const WavChunkData::Lookup& keys)
     out.write ("INFO", 4);
     bool wroteAny = false;
 
-    // One index for the 81 ids rather than a search of the whole map for each.
+    // One index for the known ids rather than a search of the whole map for each.
 
     for (const auto* id : ids)
         wroteAny = writeFound (out, id, keys.find (id)) || wroteAny;

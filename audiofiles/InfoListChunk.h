@@ -4,10 +4,10 @@
 
 namespace juce::mod
 {
-/** The "LIST" chunk of type "INFO": 81 known ids, each its own key. */
+/** The "LIST" chunk of type "INFO": 83 known ids, each its own key. */
 struct InfoListChunk
 {
-    static constexpr int numIds = 81;
+    static constexpr int numIds = 83;
 
     /** The known ids in table order; each is also its key. */
     static const char* const ids[numIds];

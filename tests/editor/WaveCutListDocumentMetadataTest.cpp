@@ -434,3 +434,44 @@ TEST_F (DocumentMetadataTest, RampEditsMoveNothing)
     ASSERT_TRUE (edited (document->fadeIn ({ 0, 400 })));
     EXPECT_TRUE (document->getMetadataValues() == before);
 }
+
+// Genre and language as ffmpeg and the taggers store them in "INFO" ("IGNR", "ILNG") stay with the
+// recording when it is saved, as do the common tags.
+TEST_F (DocumentMetadataTest, TheCommonInfoTagsOfOtherProgramsSurviveSaving)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("ffmpeg");
+    WAVORIUM_REQUIRE_PROGRAM ("ffprobe");
+
+    const auto source = folder["tagged.wav"];
+    ASSERT_EQ (runProgram ({ findProgram ("ffmpeg"), "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                             "sine=f=440:d=0.1:sample_rate=48000", "-c:a", "pcm_s24le",
+                             "-metadata", "title=Dawn chorus", "-metadata", "genre=Field recording",
+                             "-metadata", "language=eng", "-metadata", "track=7", source.getFullPathName() })
+                  .exitCode, 0);
+
+    const auto tags = [] (const juce::File& file)
+    {
+        auto lines = juce::StringArray::fromLines (runProgram ({ findProgram ("ffprobe"), "-v", "error", "-show_entries",
+                                                                 "format_tags=title,genre,language,track", "-of",
+                                                                 "default=nw=1", file.getFullPathName() })
+                                                       .output.trim());
+        lines.sort (false);   // in the order of the ids in the file
+        return lines.joinIntoString ("\n");
+    };
+
+    const auto original = tags (source);
+    ASSERT_TRUE (original.contains ("TAG:genre=Field recording")) << original;
+    ASSERT_TRUE (original.contains ("TAG:language=eng")) << original;
+    ASSERT_TRUE (original.contains ("TAG:track=7")) << original;
+
+    // Saved in place after a cut, and saved as a new file.
+    ASSERT_TRUE (document->loadFiles ({ source }).wasOk());
+    ASSERT_TRUE (document->deleteRange ({ 0, 100 }));
+    ASSERT_TRUE (waitUntilIdle());
+    ASSERT_EQ (save (false), SaveResult::savedOk);
+    EXPECT_EQ (tags (source), original);
+
+    saveAsTarget = folder["copy.wav"];
+    ASSERT_EQ (save (true), SaveResult::savedOk);
+    EXPECT_EQ (tags (saveAsTarget), original);
+}
