@@ -17,14 +17,6 @@ void TrknChunk::copyTo (juce::StringPairArray& values, juce::InputStream& input,
 
 juce::MemoryBlock TrknChunk::createFrom (const WavChunkData::Lookup& keys)
 {
-    const auto text = keys.get ("tracktion loop info");
-
-    if (text.isEmpty())
-        return {};
-
-    const auto numBytes = text.getNumBytesAsUTF8() + 1;
-    juce::MemoryBlock block (numBytes + (numBytes & 1), true);
-    block.copyFrom (text.toRawUTF8(), 0, numBytes - 1);
-    return block;
+    return WavChunkData::zeroEndedText (keys.get ("tracktion loop info"));
 }
 } // namespace juce::mod

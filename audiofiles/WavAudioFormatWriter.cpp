@@ -144,6 +144,7 @@ WavAudioFormatWriter::WavAudioFormatWriter (juce::OutputStream* destStream,
         infoListChunk = InfoListChunk::createFrom (keys);
         acidChunk = AcidChunk::createFrom (keys);
         trknChunk = TrknChunk::createFrom (keys);
+        ixmlChunk = IxmlChunk::createFrom (keys);
     }
 
     headerPosition = output->getPosition();
@@ -177,7 +178,7 @@ juce::uint64 WavAudioFormatWriter::getMetadataChunksSize() const
     juce::uint64 total = 0;
 
     for (auto* block : { &bextChunk, &axmlChunk, &smplChunk, &instChunk, &cueChunk,
-                         &adtlListChunk, &infoListChunk, &acidChunk, &trknChunk })
+                         &adtlListChunk, &infoListChunk, &acidChunk, &trknChunk, &ixmlChunk })
         if (block->getSize() > 0)
             total += 8 + (juce::uint64) block->getSize();
 
@@ -249,7 +250,7 @@ bool WavAudioFormatWriter::writeHeader()
     const std::pair<const char*, const juce::MemoryBlock*> chunks[] = {
         { "bext", &bextChunk }, { "axml", &axmlChunk }, { "smpl", &smplChunk }, { "inst", &instChunk },
         { "cue ", &cueChunk }, { "LIST", &adtlListChunk }, { "LIST", &infoListChunk },
-        { "acid", &acidChunk }, { "Trkn", &trknChunk }
+        { "acid", &acidChunk }, { "Trkn", &trknChunk }, { "iXML", &ixmlChunk }
     };
 
     for (const auto& [id, block] : chunks)

@@ -38,7 +38,7 @@ private:
     std::vector<int> silence;
     std::vector<const int*> sourcePointers;
     juce::MemoryBlock bextChunk, axmlChunk, smplChunk, instChunk, cueChunk,
-                      adtlListChunk, infoListChunk, acidChunk, trknChunk;
+                      adtlListChunk, infoListChunk, acidChunk, trknChunk, ixmlChunk;
     juce::uint64 lengthInSamples = 0;
     juce::uint64 bytesWritten = 0;
     juce::int64 headerPosition = 0;

@@ -125,6 +125,17 @@ juce::String WavChunkData::readText (const void* data, size_t maxBytes)
     return result;
 }
 
+juce::MemoryBlock WavChunkData::zeroEndedText (const juce::String& text)
+{
+    if (text.isEmpty())
+        return {};
+
+    const auto numBytes = text.getNumBytesAsUTF8() + 1;
+    juce::MemoryBlock block (numBytes + (numBytes & 1), true);
+    block.copyFrom (text.toRawUTF8(), 0, numBytes - 1);
+    return block;
+}
+
 juce::String WavChunkData::recordKey (const char* prefix, int index, const char* field)
 {
     // Built in one buffer: a cue list brings hundreds of thousands of these keys.

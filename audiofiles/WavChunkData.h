@@ -36,6 +36,10 @@ struct WavChunkData
         byte when there is room for one. */
     static void writeTextField (juce::uint8* field, size_t fieldSize, const juce::String& text) noexcept;
 
+    /** A chunk block holding the text's UTF-8 bytes and a terminating zero, with one more zero byte
+        when that count is odd; empty for an empty text. */
+    static juce::MemoryBlock zeroEndedText (const juce::String& text);
+
     /** The most bytes read for one text-carrying chunk or value: far above anything real, low enough
         that a lying size in a huge file cannot claim gigabytes of memory. */
     static constexpr juce::int64 maxTextBytes = (juce::int64) 64 * 1024 * 1024;

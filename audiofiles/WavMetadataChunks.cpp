@@ -33,6 +33,7 @@ bool WavMetadataChunks::decodeChunk (WavChunkData::ParseMap& values, juce::uint3
         case D::makeId ("axml"):  return decodeFew (values, [&] (Few& few) { AxmlChunk::addToMetadata (few, input, chunkSize); });
         case D::makeId ("acid"):  return decodeFew (values, [&] (Few& few) { AcidChunk::addToMetadata (few, input, chunkSize); });
         case D::makeId ("Trkn"):  return decodeFew (values, [&] (Few& few) { TrknChunk::copyTo (few, input, chunkSize); });
+        case D::makeId ("iXML"):  return decodeFew (values, [&] (Few& few) { IxmlChunk::copyTo (few, input, chunkSize); });
 
         case D::makeId ("LIST"):
         {

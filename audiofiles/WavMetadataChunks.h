@@ -7,6 +7,7 @@
 #include "audiofiles/CueChunk.h"
 #include "audiofiles/InfoListChunk.h"
 #include "audiofiles/InstChunk.h"
+#include "audiofiles/IxmlChunk.h"
 #include "audiofiles/SmplChunk.h"
 #include "audiofiles/TrknChunk.h"
 #include "audiofiles/WavChunkData.h"
@@ -17,7 +18,7 @@ namespace juce::mod
 struct WavMetadataChunks
 {
     /** Decodes one chunk when its id is a metadata chunk ("bext", "smpl", "inst", "INST", "cue ",
-        "axml", "LIST" of type "INFO"/"info"/"adtl", "acid", "Trkn") into the exact-case parse map.
+        "axml", "LIST" of type "INFO"/"info"/"adtl", "acid", "Trkn", "iXML") into the exact-case parse map.
         The stream is positioned at the chunk's data (after the id and the 32-bit size);
         chunkSize is the declared size. Never allocates more than the stream still holds.
         Returns false for any other id (the stream is then untouched). Afterwards the stream's

@@ -112,7 +112,7 @@ inline juce::StringPairArray decodeFile (const juce::File& file)
     return toArray (values);
 }
 
-/** The nine encoders in the writer's order, with their chunk ids; empty blocks are left out. */
+/** The encoders in the writer's order, with their chunk ids; empty blocks are left out. */
 inline std::vector<Chunk> encodeAll (const juce::StringPairArray& values)
 {
     using namespace juce::mod;
@@ -126,6 +126,7 @@ inline std::vector<Chunk> encodeAll (const juce::StringPairArray& values)
         { "LIST", InfoListChunk::createFrom (values) },
         { "acid", AcidChunk::createFrom (values) },
         { "Trkn", TrknChunk::createFrom (values) },
+        { "iXML", IxmlChunk::createFrom (values) },
     };
 
     std::vector<Chunk> nonEmpty;

@@ -1,3 +1,4 @@
+#include "audiofiles/WavAudioFormat.h"
 #include "audiofiles/WavChunkTestHelpers.h"
 #include "support/TestSupport.h"
 
@@ -187,4 +188,47 @@ TEST (WavMetadataPeer, PeersReadTheChunksWeEncode)
 
     for (int i = 0; i < original.size(); ++i)
         EXPECT_EQ (decoded[original.getAllKeys()[i]], original.getAllValues()[i]) << original.getAllKeys()[i];
+}
+
+// A field recorder's iXML chunk (scene, take, notes) survives opening the recording and writing it
+// again, byte for byte up to its terminating zero, and a peer still reads it.
+TEST (WavMetadataPeer, RecorderXmlIsKeptThroughAReadAndAWrite)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("exiftool");
+    TempFolder temp;
+    const auto original = temp["recorder.wav"];
+    const auto saved = temp["saved.wav"];
+    // Odd length, no terminating zero: as recorders write it.
+    const juce::String xml = juce::String::fromUTF8 (u8"<?xml version=\"1.0\" encoding=\"UTF-8\"?><BWFXML><IXML_VERSION>1.61"
+                                                     u8"</IXML_VERSION><SCENE>12A</SCENE><TAKE>3</TAKE> "
+                                                     u8"<NOTE>Gr\u00fc\u00dfe</NOTE></BWFXML>");
+    ASSERT_EQ (xml.getNumBytesAsUTF8() & 1, 1u);
+    juce::StringPairArray bext (false);
+    bext.set ("bwav description", "Scene 12A");
+    auto chunks = encodeAll (bext);
+    chunks.push_back ({ "iXML", juce::MemoryBlock (xml.toRawUTF8(), xml.getNumBytesAsUTF8()) });
+    ASSERT_TRUE (writeWavWithChunks (original, chunks, 481));
+
+    {
+        WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (original), true));
+        ASSERT_NE (reader, nullptr);
+        auto* out = new juce::FileOutputStream (saved);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out, reader->sampleRate, reader->numChannels,
+                                                                                 16, reader->metadataValues, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioReader (*reader, 0, reader->lengthInSamples));
+    }
+
+    const auto written = readChunks (saved);
+    const auto ixml = std::find_if (written.begin(), written.end(), [] (auto& c) { return c.id == "iXML"; });
+    ASSERT_NE (ixml, written.end());
+    ASSERT_GE (ixml->data.getSize(), xml.getNumBytesAsUTF8() + 1);
+    EXPECT_EQ (std::memcmp (ixml->data.getData(), xml.toRawUTF8(), xml.getNumBytesAsUTF8() + 1), 0);
+
+    const auto probe = runProgram ({ findProgram ("exiftool"), "-a", "-s", "-XML:all", saved.getFullPathName() });
+    ASSERT_EQ (probe.exitCode, 0) << probe.output;
+    EXPECT_TRUE (probe.output.contains ("BwfxmlScene") && probe.output.contains ("12A")) << probe.output;
+    EXPECT_TRUE (probe.output.contains ("BwfxmlTake") && probe.output.contains (": 3")) << probe.output;
+    EXPECT_TRUE (probe.output.contains (juce::String::fromUTF8 (u8"Gr\u00fc\u00dfe"))) << probe.output;
 }
