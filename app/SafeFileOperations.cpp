@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
 #include <unordered_set>
 
 namespace
@@ -255,10 +256,12 @@ const char* describeUncopyable (mode_t mode)
     return nullptr;
 }
 
-/** The first entry below the folder (links are not followed) that a copy leaves out, as a path
-    relative to the folder and what it is; false when there is none. */
-bool findUncopyableEntry (const juce::File& folder, const juce::String& relativeFolder,
-                          juce::String& relativePath, juce::String& kind)
+/** Visits every entry below the folder, depth first, links not followed, with its path relative to
+    the folder and what lstat tells about it, until the visitor returns true; true when it did. A
+    folder that the visitor does not stop at is entered. */
+using EntryVisitor = std::function<bool (const juce::File& entry, const juce::String& relativePath, const struct stat& info)>;
+
+bool findEntryBelow (const juce::File& folder, const juce::String& relativeFolder, const EntryVisitor& visit)
 {
     DIR* dir = ::opendir (pathOf (folder));
 
@@ -286,20 +289,28 @@ bool findUncopyableEntry (const juce::File& folder, const juce::String& relative
         if (! lstatOf (child, info))
             continue;
 
-        if (const auto* description = describeUncopyable (info.st_mode))
-        {
-            relativePath = relative;
-            kind = description;
-            found = true;
-        }
-        else if (S_ISDIR (info.st_mode))
-        {
-            found = findUncopyableEntry (child, relative, relativePath, kind);
-        }
+        found = visit (child, relative, info) || (S_ISDIR (info.st_mode) && findEntryBelow (child, relative, visit));
     }
 
     ::closedir (dir);
     return found;
+}
+
+/** The first entry below the folder (links are not followed) that a copy leaves out, as a path
+    relative to the folder and what it is; false when there is none. */
+bool findUncopyableEntry (const juce::File& folder, juce::String& relativePath, juce::String& kind)
+{
+    return findEntryBelow (folder, {}, [&] (const juce::File&, const juce::String& relative, const struct stat& info)
+    {
+        const auto* description = describeUncopyable (info.st_mode);
+
+        if (description == nullptr)
+            return false;
+
+        relativePath = relative;
+        kind = description;
+        return true;
+    });
 }
 
 /** Why a copy of the item (a folder with everything inside, or one entry) would not be complete; empty when it would. */
@@ -310,17 +321,65 @@ juce::String findCopyLoss (const juce::File& source, const struct stat& info)
     if (const auto* description = describeUncopyable (info.st_mode))
         return "\"" + source.getFileName() + "\" is " + description + ", which cannot be moved to another file system.";
 
-    if (S_ISDIR (info.st_mode) && findUncopyableEntry (source, {}, relativePath, kind))
+    if (S_ISDIR (info.st_mode) && findUncopyableEntry (source, relativePath, kind))
         return "Moving \"" + source.getFileName() + "\" to another file system would lose \"" + relativePath
              + "\", " + kind + ", so nothing was moved.";
 
     return {};
 }
 
+/** May this user remove entries from the folder (and so the folder's contents). */
+bool mayRemoveEntriesOf (const juce::File& folder)
+{
+    return ::faccessat (AT_FDCWD, pathOf (folder), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+/** True when the folder holds something and this user may not remove it from there. */
+bool isLockedWithContents (const juce::File& folder)
+{
+    if (mayRemoveEntriesOf (folder))
+        return false;
+
+    return findEntryBelow (folder, {}, [] (const juce::File&, const juce::String&, const struct stat&) { return true; });
+}
+
+/** Why moving the folder to another file system, a copy and then a delete, would leave part of it
+    behind while its copy stands elsewhere; empty when the delete can remove all of it. */
+juce::String findRemovalLeftover (const juce::File& source, const struct stat& info)
+{
+    if (! S_ISDIR (info.st_mode))
+        return {};
+
+    const auto name = source.getFileName();
+
+    if (! mayRemoveEntriesOf (source.getParentDirectory()))
+        return "\"" + name + "\" cannot be removed from its folder, so it cannot be moved to another file system.";
+
+    // A folder that cannot be listed is left to the copy, which fails on it before anything is deleted.
+    auto lockedFolder = isLockedWithContents (source) ? name : juce::String();
+
+    if (lockedFolder.isEmpty())
+        findEntryBelow (source, {}, [&] (const juce::File& entry, const juce::String& relative, const struct stat& entryInfo)
+        {
+            if (! S_ISDIR (entryInfo.st_mode) || ! isLockedWithContents (entry))
+                return false;
+
+            lockedFolder = name + "/" + relative;
+            return true;
+        });
+
+    if (lockedFolder.isEmpty())
+        return {};
+
+    return "Moving \"" + name + "\" to another file system would leave what is in \"" + lockedFolder
+         + "\" behind, since that folder cannot be changed, so nothing was moved.";
+}
+
 bool moveAcrossVolumes (const juce::File& source, const juce::File& target, const struct stat& info)
 {
-    // The move is a copy and a delete: what the copy leaves out would be deleted with the source.
-    if (findCopyLoss (source, info).isNotEmpty())
+    // The move is a copy and a delete: what the copy leaves out would be deleted with the source,
+    // and what the delete cannot remove would stay behind, half moved.
+    if (findCopyLoss (source, info).isNotEmpty() || findRemovalLeftover (source, info).isNotEmpty())
         return false;
 
     if (S_ISLNK (info.st_mode))
@@ -443,7 +502,8 @@ juce::String checkMoveLosesNothing (const juce::File& source, const juce::File& 
         || ::stat (pathOf (target.getParentDirectory()), &targetFolder) != 0 || targetFolder.st_dev == info.st_dev)
         return {};
 
-    return findCopyLoss (source, info);
+    const auto loss = findCopyLoss (source, info);
+    return loss.isNotEmpty() ? loss : findRemovalLeftover (source, info);
 }
 
 juce::String findSharedFileName (const juce::StringArray& sourcePaths)

@@ -28,8 +28,10 @@ bool moveWithoutReplacing (const juce::File& source, const juce::File& target);
 /** The error to show when moving the source to the target would lose something, else an empty text.
     A move to another file system is a copy and a delete, and a copy leaves named pipes, sockets and
     devices out; so such a move of a folder holding one (or of one itself) is refused, and
-    moveWithoutReplacing refuses it as well, before anything changes. Within one file system a move is
-    a rename and loses nothing. */
+    moveWithoutReplacing refuses it as well, before anything changes. The same holds for a folder
+    that the delete could not wholly remove (it, or a folder inside it that holds something, may not
+    be changed by this user, or lies on a read-only volume): half of it would stay behind. Within one
+    file system a move is a rename and loses nothing. */
 juce::String checkMoveLosesNothing (const juce::File& source, const juce::File& target);
 
 /** Copies one file's content to a new file at the target path, keeping permissions and the

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 using file_operation_test::isLink;
 using file_operation_test::write;
@@ -264,6 +265,52 @@ TEST (SafeFileOperations, AFailedFolderCopyLeavesNothingBehindEvenWithReadOnlyFo
 
     EXPECT_EQ (temp["Day/keep.wav"].loadFileAsString(), "keep");
     EXPECT_EQ (temp["Day/Archive/Inner/a.wav"].loadFileAsString(), "a");
+}
+
+// A move to another file system is a copy and then a delete. A folder that the delete could not
+// wholly remove (it, or a folder inside it holding recordings, may not be changed) would be left
+// half deleted beside a full copy: such a move is refused before anything changes.
+TEST (SafeFileOperations, AMoveToAnotherVolumeThatCouldNotRemoveAllOfTheSourceIsRefused)
+{
+    struct Case { const char* name; const char* readOnlyFolder; bool moves; };
+    const Case cases[] = {
+        { "a read-only folder with recordings inside", "Lib/Day/Archive", false },
+        { "the moved folder itself read-only",         "Lib/Day",         false },
+        { "its own folder read-only",                  "Lib",             false },
+        { "a read-only empty folder inside",           "Lib/Day/Empty",   true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TempFolder temp;
+        const juce::ScopeGuard restoreModes { [&temp] { makeFoldersWritable (temp.getFolder()); } };
+        const auto other = otherVolumeFolder (temp.getFolder());
+
+        if (other == juce::File())
+            GTEST_SKIP() << "no second volume here";
+
+        const juce::ScopeGuard removeOther { [other] { makeFoldersWritable (other); other.deleteRecursively (false); } };
+        write (temp["Lib/Day/keep.wav"], "keep");
+        write (temp["Lib/Day/Archive/a.wav"], "a");
+        temp["Lib/Day/Empty"].createDirectory();
+        ASSERT_EQ (::chmod (temp[c.readOnlyFolder].getFullPathName().toRawUTF8(), 0555), 0);
+        const auto target = other.getChildFile ("Day");
+
+        const ScopedOrdinaryPermissions ordinary;
+
+        if (::faccessat (AT_FDCWD, temp[c.readOnlyFolder].getFullPathName().toRawUTF8(), W_OK, AT_EACCESS) == 0)
+            GTEST_SKIP() << "this thread cannot give up changing every folder";
+
+        EXPECT_EQ (checkMoveLosesNothing (temp["Lib/Day"], target).isEmpty(), c.moves);
+        EXPECT_EQ (moveWithoutReplacing (temp["Lib/Day"], target), c.moves);
+
+        const auto [present, absent] = c.moves ? std::pair (target, temp["Lib/Day"]) : std::pair (temp["Lib/Day"], target);
+        EXPECT_EQ (present.getChildFile ("keep.wav").loadFileAsString(), "keep");
+        EXPECT_EQ (present.getChildFile ("Archive/a.wav").loadFileAsString(), "a");
+        EXPECT_TRUE (present.getChildFile ("Empty").isDirectory());
+        EXPECT_FALSE (fileOrLinkExists (absent));
+    }
 }
 
 TEST (SafeFileOperations, NewFolderAndSharedNames)
