@@ -74,6 +74,8 @@ juce::String WaveCutListRenderWorker::process()
     if (! replacer.createNewFiles())
         return WaveWorkerResult::failedToOpen();
 
+    // A lossy file saved in place keeps its quality.
+    const auto quality = WaveFileOutput::chooseQualityOption (*format, replacer.getTarget (0));
     WaveFileOutput output;
 
     {
@@ -82,7 +84,7 @@ juce::String WaveCutListRenderWorker::process()
         for (int i = 0; i < replacer.getNumFiles(); ++i)
             streams.push_back (replacer.takeStream (i));
 
-        if (! output.open (std::move (format), std::move (streams), sampleRate, numChannels, bits, metadata))
+        if (! output.open (std::move (format), std::move (streams), sampleRate, numChannels, bits, metadata, quality))
             return WaveWorkerResult::failedToCreateWriter();
     }
 

@@ -56,9 +56,42 @@ int WaveFileOutput::chooseBitDepth (juce::AudioFormat& fmt, int requestedBits)
     return depths.getLast();
 }
 
+int WaveFileOutput::chooseQualityOption (juce::AudioFormat& fmt, const juce::File& fileToReplace)
+{
+   #if JUCE_USE_OGGVORBIS
+    // The options of the other formats are not bit rates (FLAC's are compression levels).
+    if (dynamic_cast<juce::OggVorbisAudioFormat*> (&fmt) == nullptr || ! fileToReplace.existsAsFile())
+        return 0;
+
+    auto stream = std::make_unique<juce::FileInputStream> (fileToReplace);
+
+    if (! stream->openedOk())
+        return 0;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (fmt.createReaderFor (stream.release(), true));
+
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0)
+        return 0;
+
+    const auto seconds = (double) reader->lengthInSamples / reader->sampleRate;
+    const auto kbps = (double) fileToReplace.getSize() * 8.0 / seconds / 1000.0;
+    const auto options = fmt.getQualityOptions();
+
+    for (int i = 0; i < options.size(); ++i)
+        if (options[i].getDoubleValue() >= kbps)
+            return i;
+
+    return juce::jmax (0, options.size() - 1);
+   #else
+    juce::ignoreUnused (fmt, fileToReplace);
+    return 0;
+   #endif
+}
+
 bool WaveFileOutput::open (std::unique_ptr<juce::AudioFormat> fmt,
                            std::vector<std::unique_ptr<juce::OutputStream>> streams,
-                           double sampleRate, int channels, int bits, const juce::StringPairArray& metadata)
+                           double sampleRate, int channels, int bits, const juce::StringPairArray& metadata,
+                           int qualityOptionIndex)
 {
     close();
     format = std::move (fmt);
@@ -78,7 +111,8 @@ bool WaveFileOutput::open (std::unique_ptr<juce::AudioFormat> fmt,
 
         const auto writerChannels = perChannelFiles ? 1u : (unsigned int) channels;
         std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, writerChannels,
-                                                                                  bits, metadata, 0));
+                                                                                  bits, metadata,
+                                                                                  qualityOptionIndex));
 
         if (writer == nullptr)
             return false;   // the stream is still ours and goes with the vector

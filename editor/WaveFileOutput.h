@@ -26,11 +26,17 @@ public:
         (which holds every value), else its deepest. */
     static int chooseBitDepth (juce::AudioFormat& format, int requestedBits);
 
+    /** The quality option for a file written in place of fileToReplace: for Ogg Vorbis the lowest
+        option at or above the bit rate of the file replaced, so a save never lowers it; 0 for other
+        formats and for a new file. */
+    static int chooseQualityOption (juce::AudioFormat& format, const juce::File& fileToReplace);
+
     /** Makes the writers. With one stream it gets every channel; with several, stream i gets channel
         i as a mono file of the format. The streams pass to the writers even on failure (they are
         then deleted). False when a writer cannot be made. */
     bool open (std::unique_ptr<juce::AudioFormat> format, std::vector<std::unique_ptr<juce::OutputStream>> streams,
-               double sampleRate, int numChannels, int bitsPerSample, const juce::StringPairArray& metadata);
+               double sampleRate, int numChannels, int bitsPerSample, const juce::StringPairArray& metadata,
+               int qualityOptionIndex = 0);
 
     /** Writes numFrames frames of every channel; false when any writer refused. */
     bool write (const float* const* channels, int numFrames);

@@ -1087,3 +1087,37 @@ TEST_F (SaveFixture, A32BitAiffSavesThroughTheChooserAndKeepsTheOriginal)
         EXPECT_EQ (maxDifference (documentAudio(), expected), 0.0);
     }
 }
+
+// An Ogg Vorbis recording is encoded again when it is saved; it keeps the bit rate it had rather
+// than falling to the lowest quality the encoder offers.
+TEST_F (SaveFixture, AnOggVorbisRecordingSavedInPlaceKeepsItsBitRate)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("ffmpeg");
+    WAVORIUM_REQUIRE_PROGRAM ("ffprobe");
+
+    const auto bitRate = [] (const juce::File& file)
+    {
+        return testing_support::runProgram ({ "ffprobe", "-v", "error", "-show_entries", "format=bit_rate",
+                                              "-of", "default=nw=1:nk=1", file.getFullPathName() })
+            .output.trim().getDoubleValue();
+    };
+
+    for (auto* quality : { "3", "8" })
+    {
+        SCOPED_TRACE (quality);
+        const auto file = folder["take q" + juce::String (quality) + ".ogg"];
+        ASSERT_EQ (testing_support::runProgram ({ "ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                                  "anoisesrc=d=2:c=pink:r=48000:a=0.3", "-ac", "2", "-c:a", "libvorbis",
+                                                  "-q:a", quality, file.getFullPathName() })
+                       .exitCode, 0);
+        const auto original = bitRate (file);
+        ASSERT_GT (original, 90000.0);
+
+        ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+        edit ({ 0, 100 });
+        answers = { 1 };
+        EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+        EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+        EXPECT_GE (bitRate (file), 0.8 * original);
+    }
+}
