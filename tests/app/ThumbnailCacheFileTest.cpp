@@ -1,6 +1,10 @@
 #include "app/ThumbnailCacheFile.h"
 #include "support/TestSupport.h"
 
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
 namespace
 {
 juce::MemoryBlock readAll (const juce::File& f)
@@ -126,12 +130,122 @@ TEST (ThumbnailCacheFile, MissingForeignOrTruncatedFileStartsEmpty)
     juce::AudioThumbnail thumb (64, formats, cache);
     EXPECT_TRUE (cache.loadThumb (thumb, 7));
 
-    // a cut-off entry is read no further than the end of the file
+    // a cut-off entry is not taken (it would show as a partly flat waveform, never analysed again)
     juce::AudioThumbnailCache cutCache (1024);
     readThumbnailCacheFile (cutCache, truncated);
     juce::AudioThumbnail cutThumb (64, formats, cutCache);
-    cutCache.loadThumb (cutThumb, 7);
-    EXPECT_LE (cutThumb.getTotalLength(), 0.1);
+    EXPECT_FALSE (cutCache.loadThumb (cutThumb, 7));
+}
+
+// Whole entries before a damaged one are kept; the damaged one and anything after it are not.
+TEST (ThumbnailCacheFile, OnlyWholeEntriesAreTaken)
+{
+    testing_support::TempFolder tmp;
+    juce::AudioFormatManager formats;
+    auto file = tmp["thumbnails.dat"];
+
+    {
+        juce::AudioThumbnailCache source (1024);
+        storeThumbnail (source, formats, 1, 0.5f);
+        storeThumbnail (source, formats, 2, 0.25f);
+        writeThumbnailCacheFile (source, file);
+    }
+
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (file.loadFileAsData (whole));
+    const auto firstLength = (size_t) juce::ByteOrder::littleEndianInt64 (juce::addBytesToPointer (whole.getData(), 8 + 8));
+    const auto second = 8 + 16 + firstLength;   // where the second entry's hash starts
+    ASSERT_LT (second + 16 + 52, whole.getSize());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::MemoryBlock&)> damage;
+        bool secondKept;
+    };
+
+    const auto setInt = [] (juce::MemoryBlock& b, size_t at, int value) { b.copyFrom (&value, at, 4); };
+
+    const std::vector<Case> cases {
+        { "intact", [] (juce::MemoryBlock&) {}, true },
+        { "cut in the second entry's points", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() - 3); }, false },
+        { "cut in the second entry's header", [&] (juce::MemoryBlock& b) { b.setSize (second + 16 + 20); }, false },
+        { "the second entry claims more points", [&] (juce::MemoryBlock& b) { setInt (b, second + 16 + 24, 1 << 30); }, false },
+        { "the second entry claims more channels", [&] (juce::MemoryBlock& b) { setInt (b, second + 16 + 28, 40000); }, false },
+        { "the second entry claims a negative count", [&] (juce::MemoryBlock& b) { setInt (b, second + 16 + 24, -1); }, false },
+        { "the second entry is not a waveform", [&] (juce::MemoryBlock& b) { b.copyFrom ("xxxx", second + 16, 4); }, false },
+        { "the file claims more entries than it holds", [] (juce::MemoryBlock& b) { int n = 3; b.copyFrom (&n, 4, 4); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto bytes = whole;
+        c.damage (bytes);
+        auto damaged = tmp["damaged.dat"];
+        ASSERT_TRUE (damaged.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        juce::AudioThumbnailCache cache (1024);
+        readThumbnailCacheFile (cache, damaged);
+        juce::AudioThumbnail thumb (64, formats, cache);
+        ASSERT_TRUE (cache.loadThumb (thumb, 1));
+        EXPECT_NEAR (thumb.getApproximatePeak(), 0.5f, 0.01f);
+        EXPECT_EQ (cache.loadThumb (thumb, 2), c.secondKept);
+    }
+}
+
+// Writing over the file with too little room (a file size limit, as a full disk would) leaves the
+// previous file as it was and nothing beside it. The child process sets the limit for itself.
+TEST (ThumbnailCacheFile, AFailedWriteKeepsThePreviousFile)
+{
+    testing_support::TempFolder tmp;
+    auto file = tmp["thumbnails.dat"];
+    juce::AudioFormatManager formats;
+
+    {
+        juce::AudioThumbnailCache cache (1024);
+        storeThumbnail (cache, formats, 1, 0.5f);
+        writeThumbnailCacheFile (cache, file);
+    }
+
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto r = testing_support::runProgram ({ "env", "WAVORIUM_THUMBNAILS_CHILD_FILE=" + file.getFullPathName(),
+                                                  self, "--gtest_also_run_disabled_tests",
+                                                  "--gtest_filter=ThumbnailCacheFileChild.DISABLED_WriteUnderAFileSizeLimit" });
+    ASSERT_TRUE (r.started);
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (r.output.contains ("[  PASSED  ] 1 test")) << r.output;
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_TRUE (after == before);
+
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (tmp.getFolder(), false, "*", juce::File::findFiles | juce::File::findDirectories, juce::File::FollowSymlinks::no))
+        names.add (entry.getFile().getFileName());
+    EXPECT_EQ (names, juce::StringArray ("thumbnails.dat"));
+}
+
+TEST (ThumbnailCacheFileChild, DISABLED_WriteUnderAFileSizeLimit)
+{
+    const juce::File file (juce::SystemStats::getEnvironmentVariable ("WAVORIUM_THUMBNAILS_CHILD_FILE", {}));
+    ASSERT_TRUE (file.existsAsFile());
+
+    juce::AudioFormatManager formats;
+    juce::AudioThumbnailCache cache (1024);
+
+    for (int i = 0; i < 20; ++i)
+        storeThumbnail (cache, formats, 100 + i, 0.1f);
+
+    ::signal (SIGXFSZ, SIG_IGN);
+    const auto limit = (rlim_t) file.getSize() * 3;
+    rlimit rl { limit, limit };
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &rl), 0);
+
+    writeThumbnailCacheFile (cache, file);
 }
 
 TEST (ThumbnailCacheFile, UnwritableLocationIsIgnored)
