@@ -23,7 +23,10 @@ std::vector<int> samplesByFfmpeg (const juce::File& file)
                                             "-f", "s32le", "-" }, &ok);
     EXPECT_TRUE (ok);
     std::vector<int> samples (pcm.getSize() / 4);
-    std::memcpy (samples.data(), pcm.getData(), samples.size() * 4);
+
+    if (! samples.empty())
+        std::memcpy (samples.data(), pcm.getData(), samples.size() * 4);
+
     return samples;
 }
 
