@@ -890,13 +890,17 @@ void WaveCutListDocumentImpl::launchRender (const juce::Array<juce::File>& targe
             rewritten.add (target);
     }
 
+    // A FLAC recording's tags, which its metadata cannot hold, go with it into a FLAC target.
+    const auto tagSource = files.size() == 1 ? files.getReference (0) : juce::File();
+
     jobs->render (context->formatManager, cutList, targets, bitsPerSample, metadata, "Writing...",
                   makeCompletion<WaveDocumentJobRunner::RenderOutcome> (
                       [targets, created, rewritten, callback] (WaveCutListDocumentImpl& self,
                                                                const WaveDocumentJobRunner::RenderOutcome& outcome)
                       {
                           self.renderFinished (outcome, targets, created, rewritten, callback);
-                      }));
+                      }),
+                  tagSource);
 }
 
 void WaveCutListDocumentImpl::renderFinished (const WaveDocumentJobRunner::RenderOutcome& outcome,

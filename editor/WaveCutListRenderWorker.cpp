@@ -1,4 +1,5 @@
 #include "editor/WaveCutListRenderWorker.h"
+#include "audiofiles/FlacTags.h"
 #include "editor/SafeFileReplacer.h"
 #include "editor/WaveCutListBlockReader.h"
 #include "editor/WaveFileOutput.h"
@@ -15,13 +16,15 @@ bool isWavName (const juce::String& path)
 
 WaveCutListRenderWorker::WaveCutListRenderWorker (juce::AudioFormatManager& manager, const WaveCutList& list,
                                                   const juce::StringArray& targetPaths, int bits,
-                                                  const juce::StringPairArray& metadataValues)
+                                                  const juce::StringPairArray& metadataValues,
+                                                  const juce::File& tagSourceFile)
     : AsyncProgressWorker ("WaveCutListRender"),
       formatManager (&manager),
       cutList (list),
       targets (targetPaths),
       bitsPerSample (bits),
-      metadata (metadataValues)
+      metadata (metadataValues),
+      tagSource (tagSourceFile)
 {
 }
 
@@ -31,9 +34,9 @@ juce::Component::SafePointer<AsyncProgressDialog>
 WaveCutListRenderWorker::launch (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
                                  const juce::StringArray& targets, int bitsPerSample,
                                  const juce::StringPairArray& metadata, const juce::String& message,
-                                 Callback onFinished)
+                                 Callback onFinished, const juce::File& tagSource)
 {
-    Ptr job (new WaveCutListRenderWorker (formatManager, cutList, targets, bitsPerSample, metadata));
+    Ptr job (new WaveCutListRenderWorker (formatManager, cutList, targets, bitsPerSample, metadata, tagSource));
     return AsyncProgressDialog::launchJob<WaveCutListRenderWorker> (std::move (job), message, std::move (onFinished));
 }
 
@@ -104,6 +107,13 @@ juce::String WaveCutListRenderWorker::process()
 
     if (! replacer.allStreamsClosedCleanly())
         return WaveWorkerResult::writeFailed();
+
+    // The framework's FLAC writer leaves out the tags; they are put in before the file is checked.
+   #if JUCE_USE_FLAC
+    if (dynamic_cast<juce::FlacAudioFormat*> (output.getFormat()) != nullptr && tagSource != juce::File()
+        && ! FlacTags::copy (tagSource, replacer.getNewFile (0)))
+        return WaveWorkerResult::writeFailed();
+   #endif
 
     for (int i = 0; i < replacer.getNumFiles(); ++i)
         if (! WaveFileOutput::verifyFile (*output.getFormat(), replacer.getNewFile (i), sampleRate,

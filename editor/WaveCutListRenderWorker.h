@@ -18,9 +18,11 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<WaveCutListRenderWorker>;
     using Callback = std::function<void (Ptr)>;
 
+    /** A FLAC target receives the tags and pictures of tagSource when that is a FLAC file (the
+        recording that was opened), which the metadata cannot carry. */
     WaveCutListRenderWorker (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
                              const juce::StringArray& targets, int bitsPerSample,
-                             const juce::StringPairArray& metadata);
+                             const juce::StringPairArray& metadata, const juce::File& tagSource = {});
     ~WaveCutListRenderWorker() override;
 
     /** Message thread: starts the job behind the progress dialog; the callback receives the
@@ -31,7 +33,8 @@ public:
                                                                      int bitsPerSample,
                                                                      const juce::StringPairArray& metadata,
                                                                      const juce::String& message,
-                                                                     Callback onFinished);
+                                                                     Callback onFinished,
+                                                                     const juce::File& tagSource = {});
 
     const juce::StringArray& getTargets() const noexcept { return targets; }
     int getBitsPerSample() const noexcept { return bitsPerSample; }
@@ -45,6 +48,7 @@ private:
     juce::StringArray targets;
     int bitsPerSample;
     juce::StringPairArray metadata;
+    juce::File tagSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveCutListRenderWorker)
 };

@@ -1121,3 +1121,66 @@ TEST_F (SaveFixture, AnOggVorbisRecordingSavedInPlaceKeepsItsBitRate)
         EXPECT_GE (bitRate (file), 0.8 * original);
     }
 }
+
+// The framework's FLAC writer leaves out a FLAC file's tags and pictures; a FLAC recording saved in
+// place or as a new FLAC file keeps them.
+TEST_F (SaveFixture, AFlacRecordingKeepsItsTagsAndPictureWhenSaved)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("ffmpeg");
+    WAVORIUM_REQUIRE_PROGRAM ("ffprobe");
+
+    const auto cover = folder["cover.png"], file = folder["take.flac"];
+    ASSERT_EQ (testing_support::runProgram ({ "ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                              "color=c=red:s=16x16", "-frames:v", "1", cover.getFullPathName() })
+                   .exitCode, 0);
+    ASSERT_EQ (testing_support::runProgram ({ "ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                              "sine=f=440:d=0.2:sample_rate=48000", "-i", cover.getFullPathName(),
+                                              "-map", "0:a", "-map", "1:v", "-c:a", "flac", "-c:v", "png",
+                                              "-disposition:v", "attached_pic", "-metadata", "title=Dawn chorus",
+                                              "-metadata", "artist=Field team", "-metadata", "date=2026",
+                                              file.getFullPathName() })
+                   .exitCode, 0);
+
+    const auto describe = [] (const juce::File& f)
+    {
+        auto lines = juce::StringArray::fromLines (
+            testing_support::runProgram ({ "ffprobe", "-v", "error", "-show_entries",
+                                           "format_tags=title,artist,date:stream=codec_name,width", "-of",
+                                           "default=nw=1", f.getFullPathName() })
+                .output.trim());
+        lines.sort (false);
+        return lines.joinIntoString (" ");
+    };
+
+    const auto original = describe (file);
+    ASSERT_TRUE (original.contains ("TAG:title=Dawn chorus") && original.contains ("codec_name=png")) << original;
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0640), 0);
+    const auto mode = [] (const juce::File& f)
+    {
+        struct stat info {};
+        return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    };
+
+    ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+    edit ({ 0, 100 });
+    answers = { 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+    EXPECT_EQ (describe (file), original);
+    EXPECT_EQ (mode (file), 0640);
+    EXPECT_EQ (testing_support::runProgram ({ "ffprobe", "-v", "error", "-show_entries", "stream=duration_ts", "-select_streams",
+                                              "a", "-of", "default=nw=1:nk=1", file.getFullPathName() }).output.trim(), "9500");
+
+    chooserAnswer = folder["copy.flac"];
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_EQ (describe (chooserAnswer), original);
+
+    // Nothing half-written is left beside them.
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder.getFolder(), false, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+        names.add (entry.getFile().getFileName());
+    for (const auto& entry : juce::RangedDirectoryIterator (folder.getFolder(), false, ".*", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (","), "copy.flac,cover.png,take.flac");
+}
