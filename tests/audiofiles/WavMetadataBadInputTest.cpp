@@ -121,6 +121,9 @@ std::vector<BadInput> badInputs()
 
         { "Trkn without a zero", "Trkn", Bytes().text ("loop").block(), huge, [] (auto& v) {
             EXPECT_EQ (v["tracktion loop info"], "loop"); } },
+        { "iXML claiming 4 GiB, holding a few bytes", "iXML", Bytes().text ("<BWFXML/>").block(), huge, [] (auto& v) {
+            EXPECT_EQ (v["iXML"], "<BWFXML/>");
+            EXPECT_EQ (v.size(), 1); } },
 
         { "LIST of two bytes", "LIST", Bytes().text ("IN").block(), -1, [] (auto& v) { EXPECT_EQ (v.size(), 0); } },
         { "LIST of another type", "LIST", Bytes().id ("exif").id ("INAM").u32 (2).text ("x").u8 (0).block(), -1,

@@ -70,7 +70,7 @@ inline juce::String checkWavReaderOnBytes (const void* data, size_t size)
                                          SmplChunk::createFrom (keys), InstChunk::createFrom (keys),
                                          CueChunk::createFrom (keys), AdtlListChunk::createFrom (keys),
                                          InfoListChunk::createFrom (keys), AcidChunk::createFrom (keys),
-                                         TrknChunk::createFrom (keys) };
+                                         TrknChunk::createFrom (keys), IxmlChunk::createFrom (keys) };
 
     for (auto& block : blocks)
         if (block.getSize() > 64 * 1024 * 1024)
