@@ -890,8 +890,8 @@ void WaveCutListDocumentImpl::launchRender (const juce::Array<juce::File>& targe
             rewritten.add (target);
     }
 
-    // A FLAC recording's tags, which its metadata cannot hold, go with it into a FLAC target.
-    const auto tagSource = files.size() == 1 ? files.getReference (0) : juce::File();
+    // What the metadata cannot hold (a FLAC recording's tags, an Ogg one's bit rate) goes with it.
+    const auto originalFile = files.size() == 1 ? files.getReference (0) : juce::File();
 
     jobs->render (context->formatManager, cutList, targets, bitsPerSample, metadata, "Writing...",
                   makeCompletion<WaveDocumentJobRunner::RenderOutcome> (
@@ -900,7 +900,7 @@ void WaveCutListDocumentImpl::launchRender (const juce::Array<juce::File>& targe
                       {
                           self.renderFinished (outcome, targets, created, rewritten, callback);
                       }),
-                  tagSource);
+                  originalFile);
 }
 
 void WaveCutListDocumentImpl::renderFinished (const WaveDocumentJobRunner::RenderOutcome& outcome,

@@ -17,14 +17,14 @@ bool isWavName (const juce::String& path)
 WaveCutListRenderWorker::WaveCutListRenderWorker (juce::AudioFormatManager& manager, const WaveCutList& list,
                                                   const juce::StringArray& targetPaths, int bits,
                                                   const juce::StringPairArray& metadataValues,
-                                                  const juce::File& tagSourceFile)
+                                                  const juce::File& openedFile)
     : AsyncProgressWorker ("WaveCutListRender"),
       formatManager (&manager),
       cutList (list),
       targets (targetPaths),
       bitsPerSample (bits),
       metadata (metadataValues),
-      tagSource (tagSourceFile)
+      originalFile (openedFile)
 {
 }
 
@@ -34,9 +34,9 @@ juce::Component::SafePointer<AsyncProgressDialog>
 WaveCutListRenderWorker::launch (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
                                  const juce::StringArray& targets, int bitsPerSample,
                                  const juce::StringPairArray& metadata, const juce::String& message,
-                                 Callback onFinished, const juce::File& tagSource)
+                                 Callback onFinished, const juce::File& originalFile)
 {
-    Ptr job (new WaveCutListRenderWorker (formatManager, cutList, targets, bitsPerSample, metadata, tagSource));
+    Ptr job (new WaveCutListRenderWorker (formatManager, cutList, targets, bitsPerSample, metadata, originalFile));
     return AsyncProgressDialog::launchJob<WaveCutListRenderWorker> (std::move (job), message, std::move (onFinished));
 }
 
@@ -77,8 +77,11 @@ juce::String WaveCutListRenderWorker::process()
     if (! replacer.createNewFiles())
         return WaveWorkerResult::failedToOpen();
 
-    // A lossy file saved in place keeps its quality.
-    const auto quality = WaveFileOutput::chooseQualityOption (*format, replacer.getTarget (0));
+    // A lossy recording keeps its quality, saved in place or as a new file.
+    auto quality = WaveFileOutput::chooseQualityOption (*format, originalFile);
+
+    if (quality == 0)
+        quality = WaveFileOutput::chooseQualityOption (*format, replacer.getTarget (0));
     WaveFileOutput output;
 
     {
@@ -110,8 +113,8 @@ juce::String WaveCutListRenderWorker::process()
 
     // The framework's FLAC writer leaves out the tags; they are put in before the file is checked.
    #if JUCE_USE_FLAC
-    if (dynamic_cast<juce::FlacAudioFormat*> (output.getFormat()) != nullptr && tagSource != juce::File()
-        && ! FlacTags::copy (tagSource, replacer.getNewFile (0)))
+    if (dynamic_cast<juce::FlacAudioFormat*> (output.getFormat()) != nullptr && originalFile != juce::File()
+        && ! FlacTags::copy (originalFile, replacer.getNewFile (0)))
         return WaveWorkerResult::writeFailed();
    #endif
 

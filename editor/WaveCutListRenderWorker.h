@@ -18,11 +18,11 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<WaveCutListRenderWorker>;
     using Callback = std::function<void (Ptr)>;
 
-    /** A FLAC target receives the tags and pictures of tagSource when that is a FLAC file (the
-        recording that was opened), which the metadata cannot carry. */
+    /** originalFile is the recording that was opened: a FLAC target receives its tags and pictures,
+        which the metadata cannot carry, and an Ogg Vorbis target its bit rate. */
     WaveCutListRenderWorker (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
                              const juce::StringArray& targets, int bitsPerSample,
-                             const juce::StringPairArray& metadata, const juce::File& tagSource = {});
+                             const juce::StringPairArray& metadata, const juce::File& originalFile = {});
     ~WaveCutListRenderWorker() override;
 
     /** Message thread: starts the job behind the progress dialog; the callback receives the
@@ -34,7 +34,7 @@ public:
                                                                      const juce::StringPairArray& metadata,
                                                                      const juce::String& message,
                                                                      Callback onFinished,
-                                                                     const juce::File& tagSource = {});
+                                                                     const juce::File& originalFile = {});
 
     const juce::StringArray& getTargets() const noexcept { return targets; }
     int getBitsPerSample() const noexcept { return bitsPerSample; }
@@ -48,7 +48,7 @@ private:
     juce::StringArray targets;
     int bitsPerSample;
     juce::StringPairArray metadata;
-    juce::File tagSource;
+    juce::File originalFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveCutListRenderWorker)
 };

@@ -56,7 +56,7 @@ public:
     virtual void render (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
                          const juce::Array<juce::File>& targets, int bitsPerSample,
                          const juce::StringPairArray& metadata, const juce::String& message,
-                         Completion<RenderOutcome> onFinished, const juce::File& tagSource = {}) = 0;
+                         Completion<RenderOutcome> onFinished, const juce::File& originalFile = {}) = 0;
 
     /** The program's runner: the editor's workers behind the progress dialog. */
     static std::unique_ptr<WaveDocumentJobRunner> createDefault();

@@ -83,7 +83,7 @@ void WaveDocumentJobRunnerImpl::createRamped (juce::AudioFormatManager& formatMa
 void WaveDocumentJobRunnerImpl::render (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
                                         const juce::Array<juce::File>& targets, int bitsPerSample,
                                         const juce::StringPairArray& metadata, const juce::String& message,
-                                        Completion<RenderOutcome> onFinished, const juce::File& tagSource)
+                                        Completion<RenderOutcome> onFinished, const juce::File& originalFile)
 {
     juce::StringArray paths;
 
@@ -96,6 +96,6 @@ void WaveDocumentJobRunnerImpl::render (juce::AudioFormatManager& formatManager,
             if (onFinished)
                 onFinished (outcomeOf<RenderOutcome> (worker.get()));
         },
-        tagSource);
+        originalFile);
 }
 

@@ -23,7 +23,7 @@ public:
     void render (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
                  const juce::Array<juce::File>& targets, int bitsPerSample,
                  const juce::StringPairArray& metadata, const juce::String& message,
-                 Completion<RenderOutcome> onFinished, const juce::File& tagSource = {}) override;
+                 Completion<RenderOutcome> onFinished, const juce::File& originalFile = {}) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveDocumentJobRunnerImpl)

@@ -56,14 +56,14 @@ int WaveFileOutput::chooseBitDepth (juce::AudioFormat& fmt, int requestedBits)
     return depths.getLast();
 }
 
-int WaveFileOutput::chooseQualityOption (juce::AudioFormat& fmt, const juce::File& fileToReplace)
+int WaveFileOutput::chooseQualityOption (juce::AudioFormat& fmt, const juce::File& existingFile)
 {
    #if JUCE_USE_OGGVORBIS
     // The options of the other formats are not bit rates (FLAC's are compression levels).
-    if (dynamic_cast<juce::OggVorbisAudioFormat*> (&fmt) == nullptr || ! fileToReplace.existsAsFile())
+    if (dynamic_cast<juce::OggVorbisAudioFormat*> (&fmt) == nullptr || ! existingFile.existsAsFile())
         return 0;
 
-    auto stream = std::make_unique<juce::FileInputStream> (fileToReplace);
+    auto stream = std::make_unique<juce::FileInputStream> (existingFile);
 
     if (! stream->openedOk())
         return 0;
@@ -74,7 +74,7 @@ int WaveFileOutput::chooseQualityOption (juce::AudioFormat& fmt, const juce::Fil
         return 0;
 
     const auto seconds = (double) reader->lengthInSamples / reader->sampleRate;
-    const auto kbps = (double) fileToReplace.getSize() * 8.0 / seconds / 1000.0;
+    const auto kbps = (double) existingFile.getSize() * 8.0 / seconds / 1000.0;
     const auto options = fmt.getQualityOptions();
 
     for (int i = 0; i < options.size(); ++i)
@@ -83,7 +83,7 @@ int WaveFileOutput::chooseQualityOption (juce::AudioFormat& fmt, const juce::Fil
 
     return juce::jmax (0, options.size() - 1);
    #else
-    juce::ignoreUnused (fmt, fileToReplace);
+    juce::ignoreUnused (fmt, existingFile);
     return 0;
    #endif
 }

@@ -26,10 +26,10 @@ public:
         (which holds every value), else its deepest. */
     static int chooseBitDepth (juce::AudioFormat& format, int requestedBits);
 
-    /** The quality option for a file written in place of fileToReplace: for Ogg Vorbis the lowest
-        option at or above the bit rate of the file replaced, so a save never lowers it; 0 for other
-        formats and for a new file. */
-    static int chooseQualityOption (juce::AudioFormat& format, const juce::File& fileToReplace);
+    /** The quality option that keeps the quality of an existing file: for Ogg Vorbis the lowest
+        option at or above the file's bit rate, so a save never lowers it; 0 for other formats and
+        for a file that is missing or not of the format. */
+    static int chooseQualityOption (juce::AudioFormat& format, const juce::File& existingFile);
 
     /** Makes the writers. With one stream it gets every channel; with several, stream i gets channel
         i as a mono file of the format. The streams pass to the writers even on failure (they are

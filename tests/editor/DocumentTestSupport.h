@@ -187,7 +187,7 @@ public:
 
     void render (juce::AudioFormatManager& fm, const WaveCutList& list, const juce::Array<juce::File>& targets,
                  int bits, const juce::StringPairArray& metadata, const juce::String& message,
-                 Completion<RenderOutcome> onFinished, const juce::File& tagSource = {}) override
+                 Completion<RenderOutcome> onFinished, const juce::File& originalFile = {}) override
     {
         ++counts->renders;
         lastMessages.add (message);
@@ -195,7 +195,7 @@ public:
         if (! forced->render.empty())
             return deliver (pop (forced->render), std::move (onFinished));
 
-        real->render (fm, list, targets, bits, metadata, message, std::move (onFinished), tagSource);
+        real->render (fm, list, targets, bits, metadata, message, std::move (onFinished), originalFile);
     }
 
     juce::StringArray lastMessages;

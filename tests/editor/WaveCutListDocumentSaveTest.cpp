@@ -1088,8 +1088,8 @@ TEST_F (SaveFixture, A32BitAiffSavesThroughTheChooserAndKeepsTheOriginal)
     }
 }
 
-// An Ogg Vorbis recording is encoded again when it is saved; it keeps the bit rate it had rather
-// than falling to the lowest quality the encoder offers.
+// An Ogg Vorbis recording is encoded again when it is saved, in place or as a new file; it keeps
+// the bit rate it had rather than falling to the lowest quality the encoder offers.
 TEST_F (SaveFixture, AnOggVorbisRecordingSavedInPlaceKeepsItsBitRate)
 {
     WAVORIUM_REQUIRE_PROGRAM ("ffmpeg");
@@ -1119,6 +1119,10 @@ TEST_F (SaveFixture, AnOggVorbisRecordingSavedInPlaceKeepsItsBitRate)
         EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
         EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
         EXPECT_GE (bitRate (file), 0.8 * original);
+
+        chooserAnswer = folder["copy q" + juce::String (quality) + ".ogg"];
+        EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+        EXPECT_GE (bitRate (chooserAnswer), 0.8 * original);
     }
 }
 
