@@ -9,6 +9,11 @@
  #include <emmintrin.h>
 #endif
 
+#if JUCE_USE_OGGVORBIS
+ #define OV_EXCLUDE_STATIC_CALLBACKS
+ #include <vorbis/vorbisfile.h>
+#endif
+
 WaveFileOutput::WaveFileOutput() = default;
 
 WaveFileOutput::~WaveFileOutput()
@@ -63,22 +68,29 @@ int WaveFileOutput::chooseQualityOption (juce::AudioFormat& fmt, const juce::Fil
     if (dynamic_cast<juce::OggVorbisAudioFormat*> (&fmt) == nullptr || ! existingFile.existsAsFile())
         return 0;
 
-    auto stream = std::make_unique<juce::FileInputStream> (existingFile);
+    // The nominal rate that the encoder stored for the quality it was given; the average of a
+    // variable rate depends on the sound and would lower the quality with each save.
+    OggVorbis_File file;
 
-    if (! stream->openedOk())
+    if (ov_fopen (existingFile.getFullPathName().toRawUTF8(), &file) != 0)
         return 0;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (fmt.createReaderFor (stream.release(), true));
+    const auto* info = ov_info (&file, -1);
+    auto bitsPerSecond = info != nullptr ? (double) info->bitrate_nominal : 0.0;
 
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0)
+    if (bitsPerSecond <= 0.0)
+        bitsPerSecond = (double) ov_bitrate (&file, -1);
+
+    ov_clear (&file);
+
+    if (bitsPerSecond <= 0.0)
         return 0;
 
-    const auto seconds = (double) reader->lengthInSamples / reader->sampleRate;
-    const auto kbps = (double) existingFile.getSize() * 8.0 / seconds / 1000.0;
+    // The options name the rates of 44.1 kHz stereo; other layouts come within a few percent.
     const auto options = fmt.getQualityOptions();
 
     for (int i = 0; i < options.size(); ++i)
-        if (options[i].getDoubleValue() >= kbps)
+        if (options[i].getDoubleValue() * 1000.0 >= 0.95 * bitsPerSecond)
             return i;
 
     return juce::jmax (0, options.size() - 1);

@@ -1107,7 +1107,7 @@ TEST_F (SaveFixture, AnOggVorbisRecordingSavedInPlaceKeepsItsBitRate)
         SCOPED_TRACE (quality);
         const auto file = folder["take q" + juce::String (quality) + ".ogg"];
         ASSERT_EQ (testing_support::runProgram ({ "ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                                                  "anoisesrc=d=2:c=pink:r=48000:a=0.3", "-ac", "2", "-c:a", "libvorbis",
+                                                  "anoisesrc=d=2:c=pink:r=48000:a=0.3:seed=7", "-ac", "2", "-c:a", "libvorbis",
                                                   "-q:a", quality, file.getFullPathName() })
                        .exitCode, 0);
         const auto original = bitRate (file);
