@@ -920,13 +920,8 @@ TEST_F (SaveFixture, ASaveInPlaceUnderAFileSizeLimitKeepsTheOriginalAndTheEdits)
     juce::MemoryBlock before;
     ASSERT_TRUE (file.loadFileAsData (before));
 
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    const auto r = testing_support::runProgram ({ "env", "WAVORIUM_DOCUMENT_CHILD_FILE=" + file.getFullPathName(),
-                                                  self, "--gtest_also_run_disabled_tests",
-                                                  "--gtest_filter=DocumentSaveChild.DISABLED_SaveInPlaceUnderAFileSizeLimit" });
-    ASSERT_TRUE (r.started);
-    EXPECT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_TRUE (r.output.contains ("[  PASSED  ] 1 test")) << r.output;
+    testing_support::runChildTest ("DocumentSaveChild.DISABLED_SaveInPlaceUnderAFileSizeLimit",
+                                   { "WAVORIUM_DOCUMENT_CHILD_FILE=" + file.getFullPathName() });
 
     juce::MemoryBlock after;
     ASSERT_TRUE (file.loadFileAsData (after));

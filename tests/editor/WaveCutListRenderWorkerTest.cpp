@@ -303,14 +303,8 @@ TEST_F (RenderWorkerTest, RenderUnderAFileSizeLimitFailsAndKeepsTheOriginal)
     original = nullptr;
     const auto before = bytesOf (work["take.wav"]);
 
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    auto r = runProgram ({ "env", "WAVORIUM_RENDER_CHILD_TARGET=" + path ("take.wav"),
-                           self, "--gtest_also_run_disabled_tests",
-                           "--gtest_filter=RenderWorkerChild.DISABLED_RenderUnderFileSizeLimit" });
-
-    ASSERT_TRUE (r.started);
-    EXPECT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_TRUE (r.output.contains ("[  PASSED  ] 1 test")) << r.output;
+    testing_support::runChildTest ("RenderWorkerChild.DISABLED_RenderUnderFileSizeLimit",
+                                   { "WAVORIUM_RENDER_CHILD_TARGET=" + path ("take.wav") });
     EXPECT_TRUE (bytesOf (work["take.wav"]) == before);
     EXPECT_EQ (namesIn (work.getFolder()).joinIntoString (" "), "take.wav");
 }

@@ -256,12 +256,7 @@ TEST_F (FolderTreeCommandsTest, AMoveThatRunsOutOfSpaceIsReportedAndKeepsTheSour
     if (folderOnAnotherFileSystem (files.getFolder()) == juce::File())
         GTEST_SKIP() << "needs /dev/shm on a file system of its own";
 
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    const auto r = testing_support::runProgram ({ self, "--gtest_also_run_disabled_tests",
-                                                  "--gtest_filter=FolderTreeCommandsTest.DISABLED_ChildMovesUnderAFileSizeLimit" });
-    ASSERT_TRUE (r.started);
-    EXPECT_EQ (r.exitCode, 0) << r.output;
-    EXPECT_TRUE (r.output.contains ("[  PASSED  ] 1 test")) << r.output;
+    testing_support::runChildTest ("FolderTreeCommandsTest.DISABLED_ChildMovesUnderAFileSizeLimit");
 }
 
 TEST_F (FolderTreeCommandsTest, DISABLED_ChildMovesUnderAFileSizeLimit)

@@ -43,6 +43,11 @@ struct ProcessResult
 /** Runs a program with an argument vector (no shell); waits at most timeoutMs. */
 ProcessResult runProgram (const juce::StringArray& arguments, int timeoutMs = 120000);
 
+/** Runs one disabled test of this test program in a child process, with extra environment variables
+    ("NAME=value"), for what a test must not do to its own process (lower its file size limit, say);
+    the child's failure is this test's. */
+void runChildTest (const juce::String& fullTestName, const juce::StringArray& environment = {});
+
 /** Runs a program and returns its standard output only, as bytes. */
 juce::MemoryBlock runProgramForStdout (const juce::StringArray& arguments, bool* ok = nullptr, int timeoutMs = 120000);
 } // namespace testing_support
