@@ -159,7 +159,8 @@ WaveCutListDocumentImpl::FileIdentity WaveCutListDocumentImpl::identityOf (const
     if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return {};
 
-    return { true, (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };
+    return { true, (juce::uint64) info.st_dev, (juce::uint64) info.st_ino, (juce::int64) info.st_size,
+             (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec };
 }
 
 void WaveCutListDocumentImpl::setFiles (const juce::Array<juce::File>& newFiles)
@@ -769,7 +770,8 @@ void WaveCutListDocumentImpl::saveInPlaceOrAs (SaveCallback callback)
     if (! saveInPlacePossible)
         return saveAsAsync (std::move (callback));
 
-    // Another recording moved or written to the document's path would be overwritten: ask first.
+    // Another recording moved or written to the document's path, or the recording written again in
+    // its place, would be overwritten: ask first.
     const auto replaced = getReplacedFiles();
 
     if (replaced.isEmpty())

@@ -174,15 +174,19 @@ private:
                          const SaveCallback& callback);
     juce::String makeSaveQuestion();
 
-    /** Which file on disk a path stood for when the document opened or saved it. */
+    /** Which file on disk a path stood for when the document opened or saved it, and how it was
+        then: a recording written again in place (the same file, truncated and rewritten by another
+        program) is no longer the one that was opened either. */
     struct FileIdentity
     {
         bool known = false;
         juce::uint64 device = 0, inode = 0;
+        juce::int64 size = 0, modifiedNs = 0;
 
         bool operator== (const FileIdentity& other) const noexcept
         {
-            return known == other.known && device == other.device && inode == other.inode;
+            return known == other.known && device == other.device && inode == other.inode
+                && size == other.size && modifiedNs == other.modifiedNs;
         }
     };
 

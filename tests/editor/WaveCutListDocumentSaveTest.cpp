@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace document_test;
 using SaveResult = juce::FileBasedDocument::SaveResult;
@@ -609,6 +610,56 @@ TEST_F (SaveFixture, SavingInPlaceAsksBeforeOverwritingAnotherRecordingMovedInto
     moves.add ({ folder["x.wav"], a });
     context->notificationCenter.notifyFilesMoved (moves);
     EXPECT_FALSE (document->isLoaded());
+}
+
+// Another program recording again into the same file (truncated and rewritten in place, so the
+// same file on disk) while an edit of the old take is open: saving in place asks before it
+// replaces the new recording.
+TEST_F (SaveFixture, SavingInPlaceAsksBeforeOverwritingARecordingWrittenAgainInItsPlace)
+{
+    std::mt19937 rng (23);
+    const auto a = writeFile ("a.wav", randomAudio (2, 1000, rng));
+    ASSERT_TRUE (document->loadFiles ({ a }).wasOk());
+    edit ({ 0, 10 });
+
+    const auto inodeOf = [] (const juce::File& f)
+    {
+        struct stat info {};
+        return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (juce::uint64) info.st_ino : 0;
+    };
+
+    const auto inode = inodeOf (a);
+    const auto newTake = folder["new take.wav"];
+    writeFile ("new take.wav", randomAudio (2, 3000, rng));
+    juce::MemoryBlock newer;
+    ASSERT_TRUE (newTake.loadFileAsData (newer));
+
+    {
+        juce::FileOutputStream out (a);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (out.setPosition (0));
+        ASSERT_TRUE (out.truncate().wasOk());
+        ASSERT_TRUE (out.write (newer.getData(), newer.getSize()));
+    }
+
+    ASSERT_EQ (inodeOf (a), inode);   // the same file, written again
+
+    answers = { 1, 0 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::userCancelledSave);
+    ASSERT_EQ (questions.size(), 2);
+    EXPECT_EQ (questions[1], "Confirm | \"a.wav\" is no longer the file that was opened. Do you want to replace it? | Replace,Cancel");
+    EXPECT_EQ (counts->renders, 0);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (a.loadFileAsData (after));
+    EXPECT_TRUE (after == newer);
+    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", a.getFullPathName() }).output.trim(), "3000");
+
+    // Confirmed: the edit is written, and the document's own save does not count as a change.
+    questions.clear();
+    answers = { 1, 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", a.getFullPathName() }).output.trim(), "990");
+    EXPECT_TRUE (document->getReplacedFiles().isEmpty());
 }
 
 TEST_F (SaveFixture, AnEditIsRefusedWhenAnotherFileTookTheRecordingsPlaceUnannounced)
