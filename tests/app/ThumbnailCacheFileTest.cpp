@@ -24,6 +24,18 @@ void storeThumbnail (juce::AudioThumbnailCache& cache, juce::AudioFormatManager&
     thumb.addBlock (0, buffer, 0, 4800);
     cache.storeThumb (thumb, hash);
 }
+
+/** Writes a cache file holding one waveform per (hash, level). */
+void writeCacheFileOf (const juce::File& file, juce::AudioFormatManager& formats,
+                       std::initializer_list<std::pair<juce::int64, float>> thumbnails)
+{
+    juce::AudioThumbnailCache cache (1024);
+
+    for (const auto& [hash, level] : thumbnails)
+        storeThumbnail (cache, formats, hash, level);
+
+    writeThumbnailCacheFile (cache, file);
+}
 } // namespace
 
 TEST (ThumbnailCacheFile, EmptyCacheIsMagicAndZeroCount)
@@ -92,11 +104,7 @@ TEST (ThumbnailCacheFile, MissingForeignOrTruncatedFileStartsEmpty)
     auto file = tmp["thumbnails.dat"];
 
     // a file holding one entry, cut short in the middle of its data
-    {
-        juce::AudioThumbnailCache source (1024);
-        storeThumbnail (source, formats, 7, 0.5f);
-        writeThumbnailCacheFile (source, file);
-    }
+    writeCacheFileOf (file, formats, { { 7, 0.5f } });
     juce::MemoryBlock whole;
     file.loadFileAsData (whole);
     auto truncated = tmp["truncated.dat"];
@@ -144,12 +152,7 @@ TEST (ThumbnailCacheFile, OnlyWholeEntriesAreTaken)
     juce::AudioFormatManager formats;
     auto file = tmp["thumbnails.dat"];
 
-    {
-        juce::AudioThumbnailCache source (1024);
-        storeThumbnail (source, formats, 1, 0.5f);
-        storeThumbnail (source, formats, 2, 0.25f);
-        writeThumbnailCacheFile (source, file);
-    }
+    writeCacheFileOf (file, formats, { { 1, 0.5f }, { 2, 0.25f } });
 
     juce::MemoryBlock whole;
     ASSERT_TRUE (file.loadFileAsData (whole));
@@ -202,11 +205,7 @@ TEST (ThumbnailCacheFile, AFailedWriteKeepsThePreviousFile)
     auto file = tmp["thumbnails.dat"];
     juce::AudioFormatManager formats;
 
-    {
-        juce::AudioThumbnailCache cache (1024);
-        storeThumbnail (cache, formats, 1, 0.5f);
-        writeThumbnailCacheFile (cache, file);
-    }
+    writeCacheFileOf (file, formats, { { 1, 0.5f } });
 
     juce::MemoryBlock before;
     ASSERT_TRUE (file.loadFileAsData (before));
