@@ -10,14 +10,44 @@
 #include <X11/Xutil.h>
 #include <csignal>
 #include <functional>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
 namespace program_test
 {
 inline constexpr const char* title = "OMBRIX Wavorium";
+
+/** The program allows one instance per machine, so test processes from several build trees take
+    turns: the first program a test starts takes this lock, held until the test process ends
+    (scripts/screenshot takes the same one). Not taken at start-up, where test discovery runs. */
+class MachineWideProgramLock
+{
+public:
+    MachineWideProgramLock() : fd (open ("/tmp/wavorium-program.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666))
+    {
+        if (fd >= 0)
+            while (flock (fd, LOCK_EX) != 0 && errno == EINTR) {}
+    }
+
+    ~MachineWideProgramLock()
+    {
+        if (fd >= 0)
+            close (fd);
+    }
+
+private:
+    int fd;
+};
+
+inline void holdMachineWideProgramLock()
+{
+    static const MachineWideProgramLock lock;
+}
 
 class XConnection
 {
@@ -145,6 +175,7 @@ class ProgramProcess
 public:
     explicit ProgramProcess (const juce::File& configHome)
     {
+        holdMachineWideProgramLock();
         setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
         char* argv[] = { const_cast<char*> (WAVORIUM_PROGRAM_PATH), nullptr };
         if (posix_spawn (&pid, WAVORIUM_PROGRAM_PATH, nullptr, nullptr, argv, environ) != 0)
