@@ -7,3 +7,8 @@
     files on this platform; they are ordered by their exact text, so the order never depends on which
     one was found first. Returns a negative, zero or positive value like juce::String::compare. */
 int compareFileNamesNaturally (const juce::String& first, const juce::String& second);
+
+/** The framework's natural comparison ignoring case (juce::String::compareNatural), step for step,
+    with letter case folded and characters classified by LetterCase: the same order in every process
+    locale, and every letter's cases equal. Zero for names equal but for case. */
+int compareNamesIgnoringCase (const juce::String& first, const juce::String& second);

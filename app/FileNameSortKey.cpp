@@ -1,4 +1,5 @@
 #include "app/FileNameSortKey.h"
+#include "app/LetterCase.h"
 
 #include <cstring>
 
@@ -6,9 +7,9 @@ namespace
 {
 juce::uint8 classify (juce::juce_wchar character, juce::juce_wchar upper) noexcept
 {
-    return (juce::uint8) ((juce::CharacterFunctions::isWhitespace (character) ? 1 : 0)
-                        | (juce::CharacterFunctions::isDigit (character) ? 4 : 0)
-                        | (juce::CharacterFunctions::isLetterOrDigit (upper) ? 8 : 0));
+    return (juce::uint8) ((LetterCase::isWhitespace (character) ? 1 : 0)
+                        | (character >= '0' && character <= '9' ? 4 : 0)
+                        | (LetterCase::isLetterOrDigit (upper) ? 8 : 0));
 }
 } // namespace
 
@@ -16,7 +17,7 @@ FileNameSortKey::AsciiClasses::AsciiClasses()
 {
     for (juce::juce_wchar c = 0; c < 128; ++c)
     {
-        upper[(size_t) c] = juce::CharacterFunctions::toUpperCase (c);
+        upper[(size_t) c] = LetterCase::fold (c);
         flags[(size_t) c] = classify (c, upper[(size_t) c]);
     }
 }
@@ -51,7 +52,7 @@ FileNameSortKey::FileNameSortKey (const juce::String& nameToUse, const AsciiClas
         }
 
         const bool ascii7 = character >= 0 && character < 128;
-        const auto upper = ascii7 ? ascii.upper[(size_t) character] : juce::CharacterFunctions::toUpperCase (character);
+        const auto upper = ascii7 ? ascii.upper[(size_t) character] : LetterCase::fold (character);
         auto flags = ascii7 ? ascii.flags[(size_t) character] : classify (character, upper);
 
         if (here.isDigit())

@@ -1,6 +1,7 @@
 #include "library/FileListModelImpl.h"
 #include "app/FileNameOrder.h"
 #include "app/FileNameSortKey.h"
+#include "app/LetterCase.h"
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
 #include "app/RecycleBin.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 
 #if JUCE_LINUX || JUCE_BSD
+ #include <fcntl.h>
  #include <sys/stat.h>
 #endif
 
@@ -60,15 +62,27 @@ juce::String replaceFirst (const juce::String& text, const juce::String& target,
     return index < 0 ? text : text.replaceSection (index, target.length(), changeTo);
 }
 
-/** Times and size as the framework's file calls give them, from one status call instead of three. */
+/** Times and size from one status call instead of three. The creation time is the birth time where
+    the file system records one, else the modification time: the inode change time the framework
+    gives moves on every rename, restore from the trash and change of permissions. */
 void readAttributes (const juce::File& file, FileListModel::FileItem& info)
 {
-   #if JUCE_LINUX || JUCE_BSD
+   #if JUCE_LINUX
+    struct statx status;
+
+    if (::statx (AT_FDCWD, file.getFullPathName().toRawUTF8(), AT_STATX_SYNC_AS_STAT,
+                 STATX_BASIC_STATS | STATX_BTIME, &status) == 0)
+    {
+        info.modified = (juce::int64) status.stx_mtime.tv_sec * 1000;
+        info.created = (status.stx_mask & STATX_BTIME) != 0 ? (juce::int64) status.stx_btime.tv_sec * 1000 : info.modified;
+        info.size = (juce::int64) status.stx_size;
+    }
+   #elif JUCE_BSD
     struct stat status;
 
     if (::stat (file.getFullPathName().toRawUTF8(), &status) == 0)
     {
-        info.created = (juce::int64) status.st_ctime * 1000;
+        info.created = (juce::int64) status.st_birthtime * 1000;
         info.modified = (juce::int64) status.st_mtime * 1000;
         info.size = (juce::int64) status.st_size;
     }
@@ -613,13 +627,13 @@ int FileListModelImpl::compareItems (const FileListSortOrder& order, const FileL
 
     switch (order.columnId)
     {
-        case 1:  r = sign (a.name.compareNatural (b.name, false)); break;
+        case 1:  r = sign (compareNamesIgnoringCase (a.name, b.name)); break;
         case 3:  r = compareValues (x.lengthSeconds, y.lengthSeconds); break;
         case 4:  r = compareValues (x.sampleRate, y.sampleRate); break;
         case 5:  r = compareValues (x.bitsPerSample - (x.usesFloatingPointData ? 1 : 0),
                                     y.bitsPerSample - (y.usesFloatingPointData ? 1 : 0)); break;
         case 6:  r = compareValues (a.totalChannels, b.totalChannels); break;
-        case 7:  r = sign (x.comment.compareNatural (y.comment, false)); break;
+        case 7:  r = sign (compareNamesIgnoringCase (x.comment, y.comment)); break;
         case 8:  r = compareValues (x.created, y.created); break;
         case 9:  r = compareValues (x.modified, y.modified); break;
         case 10: r = compareValues (a.totalSize, b.totalSize); break;
@@ -740,8 +754,10 @@ juce::StringArray FileListModelImpl::splitSearchWords (const juce::String& text)
 
 bool FileListModelImpl::passesFilter (const juce::StringArray& words, const juce::String& name)
 {
+    const auto folded = LetterCase::fold (name);
+
     for (const auto& word : words)
-        if (! name.containsIgnoreCase (word))
+        if (! folded.contains (LetterCase::fold (word)))
             return false;
 
     return true;
@@ -756,7 +772,7 @@ void FileListModelImpl::setFilterText (const juce::String& text)
         if (text.isNotEmpty())
         {
             for (int i = filterHistory.size(); --i >= 0;)
-                if (filterHistory[i].equalsIgnoreCase (text))
+                if (LetterCase::equal (filterHistory[i], text))
                     filterHistory.remove (i);
 
             filterHistory.insert (0, text);

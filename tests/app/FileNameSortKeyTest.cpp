@@ -56,7 +56,7 @@ TEST (FileNameSortKey, ComparesEveryPairExactlyAsTheNaturalOrder)
         {
             ASSERT_EQ (signOf (keys[i].compare (keys[j])), signOf (compareFileNamesNaturally (names[(int) i], names[(int) j])))
                 << "'" << names[(int) i] << "' / '" << names[(int) j] << "'";
-            ASSERT_EQ (signOf (keys[i].compareIgnoringCase (keys[j])), signOf (names[(int) i].compareNatural (names[(int) j], false)))
+            ASSERT_EQ (signOf (keys[i].compareIgnoringCase (keys[j])), signOf (compareNamesIgnoringCase (names[(int) i], names[(int) j])))
                 << "'" << names[(int) i] << "' / '" << names[(int) j] << "'";
         }
 }
