@@ -97,12 +97,16 @@ juce::String formatTime (double seconds, bool compact)
     constexpr double maxSeconds = (double) std::numeric_limits<int>::max() * 3600.0;
     seconds = juce::jmin (seconds, maxSeconds);
 
-    const auto hours = (long long) seconds / 3600;
-    seconds -= (double) hours * 3600.0;
-    const auto minutes = (long long) seconds / 60;
-    seconds -= (double) minutes * 60.0;
+    // Rounded once, to the millisecond, before the time is split: rounding the seconds after the
+    // minutes are taken off would show a time just short of a minute as "0:60.000". The
+    // microsecond comes first, so a time a division left a hair under half a millisecond rounds
+    // as its exact value does.
+    const auto micros = std::llround (seconds * 1.0e6);
+    const auto millis = (micros + 500) / 1000;
 
-    auto secondsText = formatFixed (seconds, 3);
+    const auto hours = millis / 3600000;
+    const auto minutes = millis / 60000 % 60;
+    const auto secondsText = juce::String (millis / 1000 % 60) + "." + juce::String (millis % 1000).paddedLeft ('0', 3);
 
     if (! compact || hours != 0)
         return pad2 (hours) + ":" + pad2 (minutes) + ":" + secondsText.paddedLeft ('0', 6);

@@ -13,7 +13,9 @@ TEST (TextHelpers, FormatTime)
         { 5.5,       "5.500",         "00:00:05.500" },
         { -3,        "0.000",         "00:00:00.000" },
         { 360000,    "100:00:00.000", "100:00:00.000" },
-        { 59.9996,   "60.000",        "00:00:60.000" },
+        { 59.9996,   "1:00.000",      "00:01:00.000" },
+        { 3599.9996, "01:00:00.000",  "01:00:00.000" },
+        { 59.9994,   "59.999",        "00:00:59.999" },
         { 0,         "0.000",         "00:00:00.000" },
         { 60,        "1:00.000",      "00:01:00.000" },
         { std::numeric_limits<double>::quiet_NaN(), "0.000", "00:00:00.000" },
@@ -25,6 +27,36 @@ TEST (TextHelpers, FormatTime)
     {
         EXPECT_EQ (formatTime (c.seconds, true), c.compact) << c.seconds;
         EXPECT_EQ (formatTime (c.seconds, false), c.full) << c.seconds;
+    }
+}
+
+// Lengths of n samples around minute and hour boundaries, against the text worked out in integers
+// (the millisecond rounded half up, then split).
+TEST (TextHelpers, FormatTimeOfSampleCountsAroundMinuteBoundaries)
+{
+    const auto expected = [] (long long samples, long long rate, bool compact)
+    {
+        const auto millis = (2 * samples * 1000 + rate) / (2 * rate);
+        const auto h = millis / 3600000, m = millis / 60000 % 60, s = millis / 1000 % 60, ms = millis % 1000;
+        const auto sms = juce::String (s) + "." + juce::String (ms).paddedLeft ('0', 3);
+
+        if (! compact || h != 0)
+            return juce::String (h).paddedLeft ('0', 2) + ":" + juce::String (m).paddedLeft ('0', 2) + ":" + sms.paddedLeft ('0', 6);
+
+        return m != 0 ? juce::String (m) + ":" + sms.paddedLeft ('0', 6) : sms;
+    };
+
+    for (const long long rate : { 44100LL, 48000LL })
+    {
+        for (const long long minute : { 1LL, 2LL, 59LL, 60LL, 61LL, 600LL })
+        {
+            const auto boundary = minute * 60 * rate;
+
+            for (auto samples = boundary - 100; samples <= boundary + 100; ++samples)
+                for (auto compact : { true, false })
+                    ASSERT_EQ (formatTime ((double) samples / (double) rate, compact), expected (samples, rate, compact))
+                        << samples << " samples at " << rate << " Hz";
+        }
     }
 }
 
