@@ -3,53 +3,133 @@
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
 #include "app/SortOnTwoThreads.h"
+#include "library/FolderWalkGuard.h"
 
 #include <cstring>
-
-#if JUCE_LINUX || JUCE_BSD
- #include <dirent.h>
- #include <sys/stat.h>
-#endif
+#include <deque>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace
 {
-/** Calls back with every regular file directly in the folder whose name does not begin with a dot
-    (links to files included), as the framework's directory walk finds them, but from the listing's
-    entry types instead of a status call for every file. Stops when the callback returns false. */
-template <typename Callback>
-void forEachVisibleFile (const juce::File& folder, Callback&& callback)
+/** The walk of a listing: the regular files whose names do not begin with a dot (links to files
+    included), of the folder alone or of its whole tree. Every real folder is entered at most once;
+    real subfolders come before links to folders, and a link back to a folder on the way down (or
+    above it) is never entered, so a tree with links into itself is listed once and the walk ends.
+    The stop request is looked at before every entry. */
+class FolderFileWalk
 {
-   #if JUCE_LINUX || JUCE_BSD
-    DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
-
-    if (dir == nullptr)
-        return;
-
-    while (auto* entry = ::readdir (dir))
+public:
+    FolderFileWalk (bool recurseToUse, const std::function<void (const juce::File&)>& takeToUse,
+                    const std::function<bool()>& shouldStopToUse)
+        : recurse (recurseToUse), take (takeToUse), shouldStop (shouldStopToUse)
     {
-        if (entry->d_name[0] == '.')
-            continue;
-
-        const auto file = folderChild (folder, juce::CharPointer_UTF8 (entry->d_name));
-        bool isFile = entry->d_type == DT_REG;
-
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-        {
-            struct stat status;
-            isFile = ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
-        }
-
-        if (isFile && ! callback (file))
-            break;
     }
 
-    ::closedir (dir);
-   #else
-    for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
-        if (! callback (item.getFile()))
-            break;
-   #endif
-}
+    void walk (const juce::File& folder)
+    {
+        const auto realRoot = PosixPath::resolved (folder);
+
+        if (realRoot.isEmpty() || ! guard.markEntered (folder))
+            return;
+
+        std::vector<juce::String> realPathsOnTheWay { realRoot };
+        walkFolder (folder, realPathsOnTheWay);
+
+        while (! links.empty() && ! stopped)
+        {
+            auto link = std::move (links.front());
+            links.pop_front();
+
+            if (guard.markEntered (link.folder))
+                walkFolder (link.folder, link.realPathsOnTheWay);
+        }
+    }
+
+private:
+    struct PendingLink
+    {
+        juce::File folder;
+        std::vector<juce::String> realPathsOnTheWay;   // ending with the link's own real path
+    };
+
+    /** realPathsOnTheWay: the real paths of the folder and of every folder above it in the walk. */
+    void walkFolder (const juce::File& folder, std::vector<juce::String>& realPathsOnTheWay)
+    {
+        std::vector<juce::File> subfolders;   // entered once the folder is closed, so few stay open
+
+        if (DIR* dir = ::opendir (PosixPath::of (folder)))
+        {
+            while (auto* entry = ::readdir (dir))
+            {
+                if (shouldStop())
+                {
+                    stopped = true;
+                    break;
+                }
+
+                // Hidden names, "." and ".." all begin with a dot.
+                if (entry->d_name[0] == '.')
+                    continue;
+
+                const auto file = folderChild (folder, juce::CharPointer_UTF8 (entry->d_name));
+                bool isFile = entry->d_type == DT_REG;
+                bool isFolder = recurse && entry->d_type == DT_DIR;
+                bool isLink = entry->d_type == DT_LNK;
+
+                if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+                {
+                    struct stat status {};
+                    const auto found = ::stat (PosixPath::of (file), &status) == 0;
+                    isFile = found && S_ISREG (status.st_mode);
+                    isFolder = recurse && found && S_ISDIR (status.st_mode);
+
+                    if (entry->d_type == DT_UNKNOWN && isFolder)
+                        isLink = ::lstat (PosixPath::of (file), &status) == 0 && S_ISLNK (status.st_mode);
+                }
+
+                if (isFile)
+                    take (file);
+
+                if (! isFolder)
+                    continue;
+
+                if (! isLink)
+                    subfolders.push_back (file);
+                else if (auto realPath = FolderWalkGuard::linkTarget (file, realPathsOnTheWay); realPath.isNotEmpty())
+                    links.push_back ({ file, withPath (realPathsOnTheWay, realPath) });
+            }
+
+            ::closedir (dir);
+        }
+
+        for (const auto& subfolder : subfolders)
+        {
+            if (stopped)
+                return;
+
+            if (guard.markEntered (subfolder))
+            {
+                realPathsOnTheWay.push_back (FolderWalkGuard::realChildPath (realPathsOnTheWay.back(), subfolder.getFileName()));
+                walkFolder (subfolder, realPathsOnTheWay);
+                realPathsOnTheWay.pop_back();
+            }
+        }
+    }
+
+    static std::vector<juce::String> withPath (std::vector<juce::String> paths, const juce::String& path)
+    {
+        paths.push_back (path);
+        return paths;
+    }
+
+    const bool recurse;
+    const std::function<void (const juce::File&)>& take;
+    const std::function<bool()>& shouldStop;
+    FolderWalkGuard guard;
+    std::deque<PendingLink> links;
+    bool stopped = false;
+};
 
 /** The file's extension as juce::File::getFileExtension gives it, found in the path's bytes ('.' and
     the separator never occur inside a longer UTF-8 sequence) instead of walking its characters twice. */
@@ -79,7 +159,7 @@ FileListFolderScan::~FileListFolderScan()
     signalThreadShouldExit();
     notify();
 
-    // The walk checks between files, so this waits for one file's listing at most.
+    // The walk looks at the stop request before every entry, so this waits for one entry at most.
     stopThread (-1);
     cancelPendingUpdate();
 }
@@ -191,27 +271,13 @@ std::vector<juce::File> FileListFolderScan::listFiles (const Request& request, c
     if (folder == juce::File())
         return found;
 
-    const auto take = [&] (const juce::File& file)
+    const std::function<void (const juce::File&)> take = [&] (const juce::File& file)
     {
         if (request.showUnsupportedFiles || hasExtensionAmong (file, request.extensions))
             found.push_back (file);
-
-        return ! shouldStop();
     };
 
-    if (request.recurseSubfolders)
-    {
-        const auto what = juce::File::findFiles | juce::File::ignoreHiddenFiles;
-
-        for (const auto& item : juce::RangedDirectoryIterator (folder, true, "*", what, juce::File::FollowSymlinks::noCycles))
-            if (PosixPath::isRegularFile (item.getFile()))   // the walk also names pipes and links that lead nowhere
-                if (! take (item.getFile()))
-                    break;
-    }
-    else
-    {
-        forEachVisibleFile (folder, take);
-    }
+    FolderFileWalk (request.recurseSubfolders, take, shouldStop).walk (folder);
 
     if (shouldStop())
         return found;

@@ -39,8 +39,9 @@ public:
     bool isBusy() const noexcept { return busy; }
 
     /** The regular files of the request's folder whose names do not begin with a dot (and of its
-        subfolders when asked), those the formats read unless all are asked for, sorted by path in
-        compareFileNamesNaturally's order. Returns what it has when shouldStop says so. Any thread. */
+        subfolders when asked, each real folder entered once and no link back up the tree entered),
+        those the formats read unless all are asked for, sorted by path in compareFileNamesNaturally's
+        order. Looks at shouldStop before every entry and returns what it has when it says so. Any thread. */
     static std::vector<juce::File> listFiles (const Request& request, const std::function<bool()>& shouldStop);
 
     /** Every extension the formats read, as they list them (".wav", ...). */

@@ -2,10 +2,10 @@
 #include "app/FileNameOrder.h"
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
+#include "library/FolderWalkGuard.h"
 
 #include <deque>
 #include <dirent.h>
-#include <set>
 #include <sys/stat.h>
 #include <vector>
 
@@ -82,7 +82,7 @@ class TreeScan
 public:
     void scan (LibraryRepository::Node& root, const juce::String& realRoot)
     {
-        if (! markEntered (root.folder))
+        if (! guard.markEntered (root.folder))
             return;
 
         std::vector<juce::String> realPathsOnTheWay { realRoot };
@@ -93,7 +93,7 @@ public:
             auto link = std::move (links.front());
             links.pop_front();
 
-            if (markEntered (link.node->folder))
+            if (guard.markEntered (link.node->folder))
                 scanChildren (*link.node, link.realPathsOnTheWay);
         }
     }
@@ -104,17 +104,6 @@ private:
         LibraryRepository::Node* node;
         std::vector<juce::String> realPathsOnTheWay;   // ending with the link's own real path
     };
-
-    /** False when the folder was entered before in this scan, or cannot be examined. */
-    bool markEntered (const juce::File& folder)
-    {
-        struct stat info {};
-
-        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
-            return false;
-
-        return entered.insert ({ info.st_dev, info.st_ino }).second;
-    }
 
     /** realPathsOnTheWay: the real paths of the node and of every node above it. */
     void scanChildren (LibraryRepository::Node& node, std::vector<juce::String>& realPathsOnTheWay)
@@ -128,31 +117,24 @@ private:
 
             if (isLink)
             {
-                auto realPath = PosixPath::resolved (subfolder);
-
                 // A link back to a folder on the way down (or above it) is listed but never entered.
-                for (const auto& onTheWay : realPathsOnTheWay)
-                    if (realPath.isEmpty() || PosixPath::isSameOrInside (onTheWay, realPath))
-                        realPath.clear();
-
-                if (realPath.isNotEmpty())
+                if (auto realPath = FolderWalkGuard::linkTarget (subfolder, realPathsOnTheWay); realPath.isNotEmpty())
                 {
                     auto chain = realPathsOnTheWay;
                     chain.push_back (realPath);
                     links.push_back ({ &child, std::move (chain) });
                 }
             }
-            else if (markEntered (subfolder))
+            else if (guard.markEntered (subfolder))
             {
-                realPathsOnTheWay.push_back (realPathsOnTheWay.back() == "/" ? "/" + subfolder.getFileName()
-                                                                             : realPathsOnTheWay.back() + "/" + subfolder.getFileName());
+                realPathsOnTheWay.push_back (FolderWalkGuard::realChildPath (realPathsOnTheWay.back(), subfolder.getFileName()));
                 scanChildren (child, realPathsOnTheWay);
                 realPathsOnTheWay.pop_back();
             }
         }
     }
 
-    std::set<std::pair<dev_t, ino_t>> entered;
+    FolderWalkGuard guard;
     std::deque<PendingLink> links;
 };
 } // namespace

@@ -156,14 +156,14 @@ int finish (SpawnedProcess& p, juce::MemoryBlock& output, int timeoutMs)
 }
 } // namespace
 
-void runChildTest (const juce::String& fullTestName, const juce::StringArray& environment)
+void runChildTest (const juce::String& fullTestName, const juce::StringArray& environment, int timeoutMs)
 {
     juce::StringArray command { "env" };
     command.addArray (environment);
     command.addArray ({ juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                         "--gtest_also_run_disabled_tests", "--gtest_filter=" + fullTestName });
 
-    const auto r = runProgram (command);
+    const auto r = runProgram (command, timeoutMs);
     ASSERT_TRUE (r.started);
     EXPECT_EQ (r.exitCode, 0) << r.output;
     EXPECT_TRUE (r.output.contains ("[  PASSED  ] 1 test")) << r.output;

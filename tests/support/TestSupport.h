@@ -45,8 +45,8 @@ ProcessResult runProgram (const juce::StringArray& arguments, int timeoutMs = 12
 
 /** Runs one disabled test of this test program in a child process, with extra environment variables
     ("NAME=value"), for what a test must not do to its own process (lower its file size limit, say);
-    the child's failure is this test's. */
-void runChildTest (const juce::String& fullTestName, const juce::StringArray& environment = {});
+    the child's failure is this test's, and so is a child still running after timeoutMs (it is killed). */
+void runChildTest (const juce::String& fullTestName, const juce::StringArray& environment = {}, int timeoutMs = 120000);
 
 /** Runs a program and returns its standard output only, as bytes. */
 juce::MemoryBlock runProgramForStdout (const juce::StringArray& arguments, bool* ok = nullptr, int timeoutMs = 120000);
