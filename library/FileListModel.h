@@ -76,7 +76,7 @@ public:
     virtual bool deleteItems (const juce::SparseSet<int>& rows, bool toTrash) = 0;
 
     /** Deletes the given files, or moves them to the trash, and announces as deleted only those that
-        have left their place; a file the trash refused stays listed, a file not there is passed over.
+        have left their place, or were gone already; a file the trash refused stays listed.
         True when none of the files is left in place. */
     virtual bool deleteFiles (const juce::Array<juce::File>& files, bool toTrash) = 0;
 };

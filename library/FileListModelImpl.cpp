@@ -432,8 +432,14 @@ void FileListModelImpl::takeOffThread (ItemEntry& entry)
     // No lock of ours is held here: removing waits for the read in progress, which takes them.
     populateThread.removeTimeSliceClient (&entry);
 
-    const juce::ScopedLock sl (loadedLock);
-    loadedItems.erase (std::remove (loadedItems.begin(), loadedItems.end(), &entry), loadedItems.end());
+    {
+        const juce::ScopedLock sl (loadedLock);
+        loadedItems.erase (std::remove (loadedItems.begin(), loadedItems.end(), &entry), loadedItems.end());
+    }
+
+    // Its place on the thread goes to the next file waiting: with every file on the thread taken
+    // off, no read would finish to call for more, and the queue would stand still.
+    feedPopulateThread();
 }
 
 void FileListModelImpl::emptyPopulateThread()
@@ -940,8 +946,12 @@ bool FileListModelImpl::deleteFiles (const juce::Array<juce::File>& files, bool 
 
     for (const auto& file : files)
     {
+        // Gone already (another program took it): announced all the same, so its row leaves.
         if (! fileOrLinkExists (file))
+        {
+            gone.add (file);
             continue;
+        }
 
         if (toTrash)
             moveToRecycleBin (file);

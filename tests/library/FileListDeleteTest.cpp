@@ -27,8 +27,8 @@ TEST (FileListModel, DeletingGivenFilesAnnouncesOnlyTheFilesThatLeft)
     EXPECT_TRUE (recorder.notices.empty());
     EXPECT_TRUE (dir.getChildFile ("b.wav").existsAsFile());
 
-    // Deleting for good works meanwhile; a file already gone is not announced either.
-    EXPECT_TRUE (fx.model->deleteFiles ({ dir.getChildFile ("c.wav"), dir.getChildFile ("never.wav") }, false));
+    // Deleting for good works meanwhile.
+    EXPECT_TRUE (fx.model->deleteFiles ({ dir.getChildFile ("c.wav") }, false));
     fx.context->notificationCenter.removeListener (&recorder);
 
     ASSERT_EQ (recorder.notices.size(), 1u);
@@ -36,4 +36,34 @@ TEST (FileListModel, DeletingGivenFilesAnnouncesOnlyTheFilesThatLeft)
     EXPECT_EQ (recorder.notices[0].files, juce::Array<juce::File> ({ dir.getChildFile ("c.wav") }));
     EXPECT_FALSE (dir.getChildFile ("c.wav").exists());
     EXPECT_TEXTS (fx.rowNames(), juce::StringArray ({ "a.wav", "b.wav" }));
+}
+
+// Another program deleted the file after it was listed: Delete on its row, to the trash or for good,
+// takes the row away, and the trash is left as it was.
+TEST (FileListModel, DeletingAFileAlreadyGoneRemovesItsRow)
+{
+    for (const auto toTrash : { true, false })
+    {
+        ModelFixture fx;
+        const auto& dir = fx.files.getFolder();
+
+        for (auto name : { "a.wav", "b.wav", "c.wav" })
+            writeWav (dir.getChildFile (name));
+
+        fx.listAndWait (dir);
+
+        testing_support::TempFolder data;
+        const ScopedDataHome dataHome (data.getFolder());
+
+        ASSERT_TRUE (dir.getChildFile ("b.wav").deleteFile());
+        juce::SparseSet<int> rows;
+        rows.addRange ({ fx.rowIndex ("b.wav"), fx.rowIndex ("b.wav") + 1 });
+        EXPECT_TRUE (fx.model->deleteItems (rows, toTrash));
+        ASSERT_TRUE (fx.waitIdle());
+
+        EXPECT_TEXTS (fx.rowNames(), juce::StringArray ({ "a.wav", "c.wav" })) << (toTrash ? "trash" : "delete");
+        EXPECT_FALSE (data["Trash"].exists());
+        EXPECT_TRUE (dir.getChildFile ("a.wav").existsAsFile());
+        EXPECT_TRUE (dir.getChildFile ("c.wav").existsAsFile());
+    }
 }
