@@ -22,8 +22,7 @@ namespace
 
     // Version 2 loudness fields (signed, in hundredths), in file order from offset 412.
     constexpr size_t loudnessOffset = 412;
-    constexpr const char* loudnessKeys[] = { "bwav loudness value", "bwav loudness range", "bwav max true peak level",
-                                             "bwav max momentary loudness", "bwav max short term loudness" };
+    constexpr const auto& loudnessKeys = BextChunk::loudnessKeys;
     constexpr juce::uint16 firstVersionWithLoudness = 2;
 
     bool isAllZero (const juce::uint8* bytes, size_t size) noexcept

@@ -16,6 +16,13 @@ struct BextChunk
         the chunk's end afterwards. */
     static void copyTo (juce::StringPairArray& values, juce::InputStream& input, juce::int64 chunkSize);
 
+    /** The loudness keys of version 2, in file order (signed hundredths). */
+    static constexpr const char* loudnessKeys[] = { "bwav loudness value", "bwav loudness range", "bwav max true peak level",
+                                                    "bwav max momentary loudness", "bwav max short term loudness" };
+
+    /** The value of a loudness field that is not known. */
+    static constexpr int loudnessNotKnown = 0x7fff;
+
     /** The chunk's block for an exact-case map; empty when no chunk is to be written. */
     static juce::MemoryBlock createFrom (const WavChunkData::Lookup& keys);
 };

@@ -3,6 +3,8 @@
 #include "audiofiles/CueChunk.h"
 #include "audiofiles/WavChunkData.h"
 
+#include <cstring>
+
 
 namespace juce::mod
 {
@@ -60,13 +62,29 @@ void SmplChunk::copyTo (WavChunkData::ParseMap& values, juce::InputStream& input
     copyTo (values, block.getData(), block.getSize());
 }
 
+bool SmplChunk::hasSamplerKeys (const WavChunkData::Lookup& keys)
+{
+    // The unity note alone may come from an "inst" chunk, which writes its own.
+    for (const auto& field : headerFields)
+        if (std::strcmp (field.key, "MidiUnityNote") != 0 && keys.contains (field.key))
+            return true;
+
+    if (! keys.getNumberedKeys ("Loop").empty())
+        return true;
+
+    return keys.contains ("MidiUnityNote") && ! (keys.contains ("LowNote") && keys.contains ("HighNote"));
+}
+
 juce::MemoryBlock SmplChunk::createFrom (const WavChunkData::Lookup& keys)
 {
+    // A recording without a sampler chunk gains none.
+    if (! hasSamplerKeys (keys))
+        return {};
 
     // A negative count (from edited keys or a count field of 2^31 and above) means no loops.
     const auto numLoops = juce::jlimit (0, maxLoopsWritten, WavChunkData::parseCount (keys.get ("NumSampleLoops")));
 
-    juce::MemoryBlock block (headerSize + loopSize * (size_t) juce::jmax (1, numLoops), true);
+    juce::MemoryBlock block (headerSize + loopSize * (size_t) numLoops, true);
     auto* b = static_cast<juce::uint8*> (block.getData());
 
     for (size_t f = 0; f < std::size (headerFields); ++f)

@@ -19,8 +19,12 @@ struct SmplChunk
     /** The most loop records written. */
     static constexpr int maxLoopsWritten = 64;
 
-    /** The chunk's block for an exact-case map. Never empty: without sampler keys it carries the
-        defaults (unity note 60, no loops). */
+    /** The chunk's block for an exact-case map: the 36-byte header and one record per loop. Empty
+        (no chunk) without sampler keys; absent fields take the defaults (unity note 60, no loops). */
     static juce::MemoryBlock createFrom (const WavChunkData::Lookup& keys);
+
+    /** True when the map holds a key of the sampler chunk. "MidiUnityNote" alone counts only without
+        the instrument chunk's "LowNote" and "HighNote", since that chunk carries the note too. */
+    static bool hasSamplerKeys (const WavChunkData::Lookup& keys);
 };
 } // namespace juce::mod

@@ -146,8 +146,10 @@ void WavAudioFormatReader::parse()
             readDataChunk (size, chunkEnd);
         }
         else if (! WavMetadataChunks::decodeChunk (metadata, static_cast<uint32> (chunkId), *input, size, adtlCounters)
-                 && size == 0)
+                 && chunkId == 0 && size == 0)
         {
+            // Zero bytes are no chunk but a writer's padding: the walk would only crawl through them.
+            // An empty chunk of any real id ("PAD ") is skipped like any other.
             break;
         }
 

@@ -201,7 +201,9 @@ bool WavAudioFormatWriter::writeHeader()
     // metadata chunks would otherwise wrap the 32-bit size.
     const bool isRF64 = riffSize > maxRiffSize;
     const auto channelMask = getChannelMask();
-    const bool extensible = isRF64 || channelMask != 0;
+    // More than two channels always name their layout, a zero mask included (discrete tracks):
+    // written plainly, readers would take six tracks for 5.1.
+    const bool extensible = isRF64 || channelMask != 0 || numChannels > 2;
     const bool isFloat = bitsPerSample >= 32 && ! int32Pcm;
 
     juce::MemoryOutputStream out ((size_t) headerSize + (size_t) chunksSize + dataChunkHeaderSize);

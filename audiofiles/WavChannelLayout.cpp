@@ -38,4 +38,19 @@ AudioChannelSet wavChannelSetFromMask (uint32 mask, int numChannels)
     return set;
 }
 
+AudioChannelSet wavChannelSetForMetadata (const StringPairArray& metadata, int numChannels)
+{
+    const auto maskText = metadata.getValue ("ChannelMask", {});
+
+    if (maskText.isNotEmpty())
+    {
+        const auto kept = wavChannelSetFromMask ((uint32) maskText.getLargeIntValue(), numChannels);
+
+        if (kept.size() == numChannels)
+            return kept;
+    }
+
+    return canonicalWavChannelSet (numChannels);
+}
+
 } // namespace juce::mod

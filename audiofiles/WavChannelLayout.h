@@ -13,4 +13,8 @@ AudioChannelSet canonicalWavChannelSet (int numChannels);
     two channels gives mono or stereo, and a short set is filled up with discrete channels; a set
     that names more channels than the file has is returned as it is. */
 AudioChannelSet wavChannelSetFromMask (uint32 mask, int numChannels);
+
+/** The layout to save a recording with: the one its "ChannelMask" key (as the reader stores it)
+    describes when that fits the channel count, so a save keeps the mask; else the canonical one. */
+AudioChannelSet wavChannelSetForMetadata (const StringPairArray& metadata, int numChannels);
 } // namespace juce::mod

@@ -1,6 +1,8 @@
 #include "editor/WaveCutListDocumentImpl.h"
 #include "app/FolderChild.h"
 #include "app/QuestionBox.h"
+#include "audiofiles/BextChunk.h"
+#include "audiofiles/IxmlChunk.h"
 #include "audiofiles/WavAudioFormat.h"
 #include "audiofiles/MultiMonoFileName.h"
 #include "editor/CuePositionsUndoAction.h"
@@ -291,8 +293,19 @@ void WaveCutListDocumentImpl::movePositions (const std::function<void (CuePositi
         metadataNode.notifyListeners();
 }
 
+void WaveCutListDocumentImpl::markLoudnessUnknown()
+{
+    // The loudness was measured on the audio before this edit; a saved file must not state it.
+    const juce::String unknown (juce::mod::BextChunk::loudnessNotKnown);
+
+    for (auto* key : juce::mod::BextChunk::loudnessKeys)
+        if (metadata.containsKey (key))
+            metadataNode.setValue (key, unknown);
+}
+
 void WaveCutListDocumentImpl::finishEdit (WaveCutListChangeKind kind, Range range, bool lengthMayChange)
 {
+    markLoudnessUnknown();
     WaveCutList::coalesce (cutList);
 
     if (lengthMayChange)
@@ -534,6 +547,14 @@ void WaveCutListDocumentImpl::tcTrimNow (Range range)
     const auto timeReference = getBwfTimeReference (metadataNode);
     metadataNode.setValue (bwfTimeReferenceKey, juce::String (saturatingAdd (timeReference, removed.getLength())));
 
+    // A recorder's iXML states the same start; both must name the new first sample.
+    const auto ixml = metadataNode.getValue (juce::mod::IxmlChunk::key);
+
+    if (ixml.isNotEmpty())
+        metadataNode.setValue (juce::mod::IxmlChunk::key, juce::mod::IxmlChunk::moveTimeReference (ixml, removed.getLength(), sampleRate));
+
+    markLoudnessUnknown();
+
     changed();
     listeners.call ([this, range] (Listener& l) { l.cutListChanged (this, WaveCutListChangeKind::rangeRemoved, range); });
 }
@@ -685,12 +706,11 @@ bool WaveCutListDocumentImpl::computeCanSaveInPlace() const
     if (dynamic_cast<juce::mod::WavAudioFormat*> (format) != nullptr || dynamic_cast<juce::WavAudioFormat*> (format) != nullptr)
         return ! sourceIsInt32;
 
-    // The AIFF writer offers 8 to 24 bits: deeper samples, float or integer, would be cut.
-    if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr)
+    // The AIFF and FLAC writers offer up to 24 bits: deeper samples, float or integer, would be cut.
+    if (dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr || dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr)
         return bitsPerSample <= 24;
 
-    return dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr
-        || dynamic_cast<juce::OggVorbisAudioFormat*> (format) != nullptr;
+    return dynamic_cast<juce::OggVorbisAudioFormat*> (format) != nullptr;
 }
 
 void WaveCutListDocumentImpl::closeNow()

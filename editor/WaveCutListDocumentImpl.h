@@ -141,6 +141,7 @@ private:
     Range limitToList (Range range) const;
     bool performAction (juce::UndoableAction* action);
     void finishEdit (WaveCutListChangeKind kind, Range range, bool lengthMayChange);
+    void markLoudnessUnknown();
     void movePositions (const std::function<void (CuePositionKeys&)>& edit);
     bool acceptEdit (bool canDoIt, Body body);
 

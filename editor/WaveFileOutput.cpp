@@ -1,6 +1,7 @@
 #include "editor/WaveFileOutput.h"
 
 #include "audiofiles/WavAudioFormat.h"
+#include "audiofiles/WavChannelLayout.h"
 
 #include <cmath>
 #include <limits>
@@ -122,9 +123,16 @@ bool WaveFileOutput::open (std::unique_ptr<juce::AudioFormat> fmt,
             return false;
 
         const auto writerChannels = perChannelFiles ? 1u : (unsigned int) channels;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, writerChannels,
-                                                                                  bits, metadata,
-                                                                                  qualityOptionIndex));
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+
+        // A WAV file keeps the channel mask it was read with; the other formats know only counts.
+        if (! perChannelFiles && dynamic_cast<juce::mod::WavAudioFormat*> (format.get()) != nullptr)
+            writer.reset (format->createWriterFor (stream.get(), sampleRate,
+                                                   juce::mod::wavChannelSetForMetadata (metadata, channels),
+                                                   bits, metadata, qualityOptionIndex));
+        else
+            writer.reset (format->createWriterFor (stream.get(), sampleRate, writerChannels, bits, metadata,
+                                                   qualityOptionIndex));
 
         if (writer == nullptr)
             return false;   // the stream is still ours and goes with the vector

@@ -32,8 +32,9 @@ public:
     static int chooseQualityOption (juce::AudioFormat& format, const juce::File& existingFile);
 
     /** Makes the writers. With one stream it gets every channel; with several, stream i gets channel
-        i as a mono file of the format. The streams pass to the writers even on failure (they are
-        then deleted). False when a writer cannot be made. */
+        i as a mono file of the format; a single WAV file takes the layout of the metadata's
+        "ChannelMask" when it fits the channel count. The streams pass to the writers even on failure
+        (they are then deleted). False when a writer cannot be made. */
     bool open (std::unique_ptr<juce::AudioFormat> format, std::vector<std::unique_ptr<juce::OutputStream>> streams,
                double sampleRate, int numChannels, int bitsPerSample, const juce::StringPairArray& metadata,
                int qualityOptionIndex = 0);

@@ -39,9 +39,25 @@ juce::Result WaveTempFolder::makePrivateFolder (const juce::File& folder)
     return checkPrivateFolder (folder);
 }
 
+juce::File WaveTempFolder::getBaseFolder()
+{
+    const auto chosen = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
+
+    if (chosen.startsWithChar ('/'))
+        return juce::File (chosen);
+
+    // /tmp is often kept in memory, and a copy of a long multichannel recording would fill it.
+    const juce::File onDisk ("/var/tmp");
+
+    if (onDisk.isDirectory())
+        return onDisk;
+
+    return juce::File ("/tmp");
+}
+
 juce::Result WaveTempFolder::getFolder (juce::File& folder)
 {
-    const auto base = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto base = getBaseFolder();
 
     if (base.getFullPathName().length() > 2048 || ! base.isDirectory())
         return juce::Result::fail ("the temporary-files folder is missing");

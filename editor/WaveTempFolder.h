@@ -7,7 +7,7 @@
 /** The private folder of the editor's temporary copies and the creation of new files in it.
 
     The folder "{452AEC1F-F33B-460E-9C50-31D22FD5AC8D}" lies inside a per-user folder
-    "wavorium-<uid>" of the temporary-files folder. Both are made with mode 0700 and are used only
+    "wavorium-<uid>" of the temporary-files folder (see getBaseFolder). Both are made with mode 0700 and are used only
     when they are real folders (not links) owned by the user and closed to everyone else, so no
     other user can place, read or swap files there. Files are created exclusively, never through a
     link. Names are random numbers from a generator of the calling thread's own. */
@@ -15,6 +15,10 @@ class WaveTempFolder
 {
 public:
     static constexpr const char* folderName = "{452AEC1F-F33B-460E-9C50-31D22FD5AC8D}";
+
+    /** The temporary-files folder: $TMPDIR when it holds an absolute path, else /var/tmp, which
+        stays on disk where /tmp often lives in memory (else /tmp). Nothing is made here. */
+    static juce::File getBaseFolder();
 
     /** The folder, made and checked; fails with a message when it cannot be made safe. */
     static juce::Result getFolder (juce::File& folder);

@@ -1,5 +1,6 @@
 #include "audiofiles/WavAudioFormat.h"
 #include "audiofiles/WavAudioFormatWriter.h"
+#include "audiofiles/WavChannelLayout.h"
 #include "audiofiles/WavWriterTestStreams.h"
 #include "support/TestSupport.h"
 
@@ -152,7 +153,7 @@ TEST (WavAudioFormatWriter, FormatChunkByLayoutBitsAndQuality)
         { juce::AudioChannelSet::stereo(), 32, 2, false, 3, true },
         { juce::AudioChannelSet::stereo(), 16, 1, false, 1, false },
         { juce::AudioChannelSet::mono(), 8, 0, false, 1, false },
-        { juce::AudioChannelSet::discreteChannels (4), 24, 0, false, 1, false },
+        { juce::AudioChannelSet::discreteChannels (4), 24, 0, true, 1, false },
         { juce::AudioChannelSet::create5point1(), 32, 0, true, 3, true },
         { juce::AudioChannelSet::create5point1(), 32, 1, true, 1, false },
         { juce::AudioChannelSet::quadraphonic(), 16, 0, true, 1, false },
@@ -184,10 +185,17 @@ TEST (WavAudioFormatWriter, FormatChunkByLayoutBitsAndQuality)
     }
 }
 
-TEST (WavAudioFormatWriter, QuadAndLcrMasks)
+TEST (WavAudioFormatWriter, ChannelMasks)
 {
     EXPECT_EQ (Bytes (writeToMemory (44100.0, juce::AudioChannelSet::quadraphonic(), 16, 1)).u32 (76), 0x33u);
     EXPECT_EQ (Bytes (writeToMemory (44100.0, juce::AudioChannelSet::createLCR(), 16, 1)).u32 (76), 0x7u);
+    EXPECT_EQ (Bytes (writeToMemory (44100.0, juce::mod::wavChannelSetFromMask (0x60f, 6), 16, 1)).u32 (76), 0x60fu);
+
+    // Discrete tracks of more than two channels still use the extensible form, with mask 0, so
+    // that no reader takes six tracks for 5.1.
+    const Bytes discrete (writeToMemory (44100.0, juce::AudioChannelSet::discreteChannels (6), 16, 1));
+    EXPECT_EQ (discrete.u16 (56), 0xfffeu);
+    EXPECT_EQ (discrete.u32 (76), 0u);
 }
 
 TEST (WavAudioFormatWriter, SampleConversionPerBitDepth)

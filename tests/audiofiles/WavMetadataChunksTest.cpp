@@ -186,10 +186,8 @@ TEST (WavMetadataChunks, SharedAndDerivedKeys)
     EXPECT_EQ (acid["acid root set"], "0");
     EXPECT_EQ (acid["acid tempo"], "0");
 
-    // Keys from elsewhere produce nothing but the sampler defaults.
-    const auto chunks = encodeAll (keys ({ { "MetaDataSource", "WAV" }, { "ChannelMask", "63" } }));
-    ASSERT_EQ (chunks.size(), 1u);
-    EXPECT_EQ (chunks[0].id, "smpl");
+    // Keys from elsewhere produce nothing.
+    EXPECT_TRUE (encodeAll (keys ({ { "MetaDataSource", "WAV" }, { "ChannelMask", "63" } })).empty());
 
     // Encoders look keys up by their exact text.
     EXPECT_TRUE (InstChunk::createFrom (keys ({ { "lownote", "1" }, { "HighNote", "2" } })).isEmpty());
@@ -238,11 +236,10 @@ TEST (WavMetadataChunks, BextFieldsAndTimeReference)
     block = BextChunk::createFrom (keys ({ { "bwav coding history", "A" } }));
     EXPECT_EQ (block.getSize(), 604u);
 
-    // An originator reference alone is kept: it writes the chunk (and the sampler chunk as always).
+    // An originator reference alone is kept: it writes the chunk, and no other.
     const auto chunks = encodeAll (keys ({ { "bwav originator ref", "REF" } }));
-    ASSERT_EQ (chunks.size(), 2u);
+    ASSERT_EQ (chunks.size(), 1u);
     EXPECT_EQ (chunks[0].id, "bext");
-    EXPECT_EQ (chunks[1].id, "smpl");
     EXPECT_EQ (decode ("bext", chunks[0].data)["bwav originator ref"], "REF");
 }
 
@@ -327,13 +324,19 @@ TEST (WavMetadataChunks, BextVersionUmidAndLoudness)
 
 TEST (WavMetadataChunks, SamplerLoopCountsAndDefaults)
 {
-    auto block = SmplChunk::createFrom (keys ({}));
-    ASSERT_EQ (block.getSize(), 60u);
+    // Without sampler keys there is no chunk; the unity note alone makes one unless "inst" carries it.
+    EXPECT_TRUE (SmplChunk::createFrom (keys ({})).isEmpty());
+    EXPECT_TRUE (SmplChunk::createFrom (keys ({ { "MidiUnityNote", "61" }, { "LowNote", "0" }, { "HighNote", "127" } })).isEmpty());
+    EXPECT_EQ (SmplChunk::createFrom (keys ({ { "MidiUnityNote", "61" }, { "LowNote", "0" } })).getSize(), 36u);
+
+    // With no loops the chunk is its 36-byte header, the loop count 0.
+    auto block = SmplChunk::createFrom (keys ({ { "SamplerData", "0" } }));
+    ASSERT_EQ (block.getSize(), 36u);
     EXPECT_EQ (u32At (block, 12), 60u);
     EXPECT_EQ (u32At (block, 28), 0u);
 
     block = SmplChunk::createFrom (keys ({ { "NumSampleLoops", "100" }, { "Loop63End", "9" } }));
-    EXPECT_EQ (block.getSize(), 60u + 24u * 63u);
+    EXPECT_EQ (block.getSize(), 36u + 24u * 64u);
     EXPECT_EQ (u32At (block, 28), 64u);
     const auto decoded = decode ("smpl", block);
     EXPECT_EQ (decoded["NumSampleLoops"], "64");
@@ -344,7 +347,7 @@ TEST (WavMetadataChunks, SamplerLoopCountsAndDefaults)
     for (const auto* count : { "-3", "4294967295", "2147483648" })
     {
         block = SmplChunk::createFrom (keys ({ { "NumSampleLoops", count }, { "Loop0Start", "5" } }));
-        EXPECT_EQ (block.getSize(), 60u) << count;
+        EXPECT_EQ (block.getSize(), 36u) << count;
         EXPECT_EQ (u32At (block, 28), 0u) << count;
     }
 
@@ -625,4 +628,66 @@ TEST (WavMetadataChunks, TrknAndAxmlBlocks)
     juce::StringPairArray v (false);
     AxmlChunk::addToMetadata (v, big.toString());
     EXPECT_EQ (v["ISRC"], "DEABC2400001");
+}
+
+// A recorder's iXML states the recording's start twice; a trim moves both numbers and no other byte.
+TEST (WavMetadataChunks, IxmlTimeStampsMoveAndNothingElse)
+{
+    const auto bext = [] (const char* low, const char* high)
+    {
+        return juce::String ("<BEXT><BWF_TIME_REFERENCE_LOW>") + low + "</BWF_TIME_REFERENCE_LOW>"
+             + (high != nullptr ? juce::String ("<BWF_TIME_REFERENCE_HIGH>") + high + "</BWF_TIME_REFERENCE_HIGH>" : juce::String())
+             + "</BEXT>";
+    };
+
+    const auto speed = [] (const char* rate, const char* high, const char* low)
+    {
+        return juce::String::fromUTF8 ("<SPEED><NOTE>a \xc3\xa9 note</NOTE>")
+             + (rate != nullptr ? juce::String ("<TIMESTAMP_SAMPLE_RATE>") + rate + "</TIMESTAMP_SAMPLE_RATE>" : juce::String())
+             + "<TIMESTAMP_SAMPLES_SINCE_MIDNIGHT_HI>" + high + "</TIMESTAMP_SAMPLES_SINCE_MIDNIGHT_HI>"
+             + "<TIMESTAMP_SAMPLES_SINCE_MIDNIGHT_LO>" + low + "</TIMESTAMP_SAMPLES_SINCE_MIDNIGHT_LO></SPEED>";
+    };
+
+    const auto doc = [] (const juce::String& body) { return "<?xml version=\"1.0\"?>\r\n<BWFXML>" + body + "</BWFXML>\n"; };
+
+    struct Case
+    {
+        const char* name;
+        juce::String before, after;
+        juce::int64 frames;
+        double rate;
+    };
+
+    const Case cases[] = {
+        { "both pairs move by the frames",
+          doc (speed ("48000", "0", "172800000") + bext ("172800000", "0")),
+          doc (speed ("48000", "0", "172848000") + bext ("172848000", "0")), 48000, 48000.0 },
+        { "a carry reaches the high half",
+          doc (bext ("4294967000", "1")), doc (bext ("1704", "2")), 2000, 48000.0 },
+        { "without the high half a time that fits moves",
+          doc (bext ("100", nullptr)), doc (bext ("48100", nullptr)), 48000, 48000.0 },
+        { "without the high half a time that does not fit stays",
+          doc (bext ("4294967000", nullptr)), doc (bext ("4294967000", nullptr)), 48000, 48000.0 },
+        { "white space around a number stays",
+          doc ("<BEXT><BWF_TIME_REFERENCE_LOW>\n  10 \n</BWF_TIME_REFERENCE_LOW></BEXT>"),
+          doc ("<BEXT><BWF_TIME_REFERENCE_LOW>\n  58 \n</BWF_TIME_REFERENCE_LOW></BEXT>"), 48, 48000.0 },
+        { "a time stamp at another rate moves by the same time",
+          doc (speed ("96000", "0", "1000") + bext ("1000", "0")),
+          doc (speed ("96000", "0", "97000") + bext ("49000", "0")), 48000, 48000.0 },
+        { "a time stamp without its rate counts the file's frames",
+          doc (speed (nullptr, "0", "5")), doc (speed (nullptr, "0", "48005")), 48000, 48000.0 },
+        { "numbers that are not numbers stay",
+          doc (bext ("12a", "0") + speed ("48000", "x", "")), doc (bext ("12a", "0") + speed ("48000", "x", "")), 48000, 48000.0 },
+        { "a text without time fields stays",
+          doc ("<SCENE>12</SCENE><TAKE>3</TAKE>"), doc ("<SCENE>12</SCENE><TAKE>3</TAKE>"), 48000, 48000.0 },
+        { "nothing to move", doc (bext ("7", "0")), doc (bext ("7", "0")), 0, 48000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto moved = IxmlChunk::moveTimeReference (c.before, c.frames, c.rate);
+        EXPECT_EQ (moved, c.after);
+        EXPECT_TRUE (std::memcmp (moved.toRawUTF8(), c.after.toRawUTF8(), c.after.getNumBytesAsUTF8() + 1) == 0);
+    }
 }

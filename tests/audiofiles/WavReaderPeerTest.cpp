@@ -96,3 +96,46 @@ TEST (WavReaderPeer, StreamedFileOfUnknownSizeEndsWithTheFile)
         }
     }
 }
+
+// An empty chunk is legal RIFF: the walk steps over it and reads the file as the other programs do.
+TEST (WavReaderPeer, AnEmptyChunkBeforeTheDataIsSkipped)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+    WAVORIUM_REQUIRE_PROGRAM ("soxi");
+    WAVORIUM_REQUIRE_PROGRAM ("ffmpeg");
+    TempFolder temp;
+    const auto made = temp["made.wav"];
+    ASSERT_EQ (testing_support::runProgram ({ "sox", "-n", "-b", "16", "-r", "48000", "-c", "2", made.getFullPathName(),
+                                              "synth", "1", "sine", "440", "vol", "0.5" }).exitCode, 0);
+
+    juce::MemoryBlock original;
+    ASSERT_TRUE (made.loadFileAsData (original));
+    const auto* bytes = static_cast<const juce::uint8*> (original.getData());
+
+    // An empty "PAD " chunk in front of "data", the RIFF size grown by its 8 bytes.
+    size_t dataAt = 12;
+    while (dataAt + 8 <= original.getSize() && std::memcmp (bytes + dataAt, "data", 4) != 0)
+        dataAt += 8 + ((juce::ByteOrder::littleEndianInt (bytes + dataAt + 4) + 1) & ~1u);
+    ASSERT_LT (dataAt + 8, original.getSize());
+
+    juce::MemoryBlock padded;
+    padded.append (bytes, dataAt);
+    padded.append ("PAD \0\0\0\0", 8);
+    padded.append (bytes + dataAt, original.getSize() - dataAt);
+    auto* riffSize = static_cast<juce::uint8*> (padded.getData()) + 4;
+    const auto grown = juce::ByteOrder::swapIfBigEndian (juce::ByteOrder::littleEndianInt (riffSize) + 8);
+    std::memcpy (riffSize, &grown, 4);
+
+    const auto file = temp["padded.wav"];
+    ASSERT_TRUE (file.replaceWithData (padded.getData(), padded.getSize()));
+
+    bool ok = false;
+    const auto soxiSeconds = runProgramForStdout ({ findProgram ("soxi"), "-D", file.getFullPathName() }, &ok).toString().trim();
+    ASSERT_TRUE (ok);
+    EXPECT_EQ (soxiSeconds.getDoubleValue(), 1.0);
+
+    auto reader = openWav (file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ ((double) reader->lengthInSamples / reader->sampleRate, soxiSeconds.getDoubleValue());
+    EXPECT_EQ (samplesByUs (*reader), samplesByFfmpeg (file));
+}

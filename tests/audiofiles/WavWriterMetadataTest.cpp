@@ -177,10 +177,10 @@ TEST (WavWriterMetadata, KeysThatNeedACompanionSharedKeysAndDerivedKeys)
     const std::string upperUmid = "AB" + std::string (126, '0'), lowerUmid = "ab" + std::string (126, '0');
 
     const Case cases[] = {
-        { "an originator reference alone writes bext and a default smpl",
+        { "an originator reference alone writes bext and no smpl",
           { { "bwav originator ref", "REF" } },
-          { { "bwav originator ref", "REF" }, { "bwav description", "" }, { "bwav version", nullptr }, { "MidiUnityNote", "60" },
-            { "NumSampleLoops", "0" }, { "MetaDataSource", "WAV" } } },
+          { { "bwav originator ref", "REF" }, { "bwav description", "" }, { "bwav version", nullptr }, { "MidiUnityNote", nullptr },
+            { "NumSampleLoops", nullptr }, { "MetaDataSource", "WAV" } } },
         { "version 1 and its UMID come back; loudness needs version 2",
           { { "bwav version", "1" }, { "bwav umid", upperUmid.c_str() }, { "bwav loudness value", "-2300" } },
           { { "bwav version", "1" }, { "bwav umid", lowerUmid.c_str() }, { "bwav loudness value", nullptr } } },
@@ -223,7 +223,7 @@ TEST (WavWriterMetadata, KeysThatNeedACompanionSharedKeysAndDerivedKeys)
           { { "INAM", nullptr }, { "IART", "Artist" } } },
         { "a channel mask key is not written back from the metadata",
           { { "ChannelMask", "63" } },
-          { { "ChannelMask", nullptr }, { "MetaDataSource", "WAV" } } },
+          { { "ChannelMask", nullptr }, { "MetaDataSource", nullptr } } },
     };
 
     for (const auto& c : cases)
@@ -245,24 +245,30 @@ TEST (WavWriterMetadata, KeysThatNeedACompanionSharedKeysAndDerivedKeys)
     }
 }
 
-TEST (WavWriterMetadata, OnlyMetaDataSourceAddsJustTheSamplerChunk)
+// The keys every read file carries add no chunk: a recording never gains a sampler chunk it did not have.
+TEST (WavWriterMetadata, KeysFromElsewhereAddNoChunk)
 {
     juce::StringPairArray metadata;
     metadata.set ("MetaDataSource", "WAV");
+    metadata.set ("ChannelMask", "3");
     const auto file = writeWithMetadata (metadata);
     const auto* bytes = static_cast<const juce::uint8*> (file.getData());
 
-    ASSERT_EQ (file.getSize(), 164u + 8u + 4000u);
-    EXPECT_EQ (juce::String (reinterpret_cast<const char*> (bytes + 96), 4), "smpl");
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 100), 60u);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 104 + 12), 60u) << "unity note 60";
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 104 + 28), 0u) << "no loops";
-    EXPECT_EQ (juce::String (reinterpret_cast<const char*> (bytes + 164), 4), "data");
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 168), 4000u);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), 96u + 68u + 4000u);
-
-    // No metadata at all: not even the sampler chunk.
+    ASSERT_EQ (file.getSize(), 104u + 4000u);
+    EXPECT_EQ (juce::String (reinterpret_cast<const char*> (bytes + 96), 4), "data");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), 96u + 4000u);
     EXPECT_EQ (writeWithMetadata ({}).getSize(), 104u + 4000u);
+
+    // A sampler key of the user's writes the header alone when there are no loops: 36 bytes.
+    metadata.set ("MidiUnityNote", "64");
+    const auto sampled = writeWithMetadata (metadata);
+    const auto* s = static_cast<const juce::uint8*> (sampled.getData());
+    ASSERT_EQ (sampled.getSize(), 104u + 44u + 4000u);
+    EXPECT_EQ (juce::String (reinterpret_cast<const char*> (s + 96), 4), "smpl");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (s + 100), 36u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (s + 104 + 12), 64u) << "unity note";
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (s + 104 + 28), 0u) << "no loops";
+    EXPECT_EQ (juce::String (reinterpret_cast<const char*> (s + 140), 4), "data");
 }
 
 TEST (WavWriterMetadata, MetadataSurvivesFlushesAndFormChanges)

@@ -178,7 +178,7 @@ Metadata positionMetadata (bool withEndMarker = true)
 } // namespace
 
 //==============================================================================
-TEST_F (DocumentMetadataTest, BroadcastWavVersionUmidAndLoudnessSurviveACutAndSaveAs)
+TEST_F (DocumentMetadataTest, BroadcastWavVersionAndUmidSurviveACutWhichMarksTheLoudnessUnknown)
 {
     WAVORIUM_REQUIRE_PROGRAM ("sndfile-info");
 
@@ -219,42 +219,112 @@ TEST_F (DocumentMetadataTest, BroadcastWavVersionUmidAndLoudnessSurviveACutAndSa
         const auto sourceBext = chunkData (source, "bext");
         ASSERT_GE (sourceBext.getSize(), 602u);
 
+        // A save that edits no audio keeps the whole chunk, the measured loudness included.
         ASSERT_TRUE (document->loadFiles ({ source }).wasOk());
+        saveAsTarget = folder["kept" + juce::String (version) + ".wav"];
+        ASSERT_EQ (save (true), SaveResult::savedOk);
+        EXPECT_TRUE (chunkData (saveAsTarget, "bext") == sourceBext);
+        const auto keptInfo = runProgram ({ findProgram ("sndfile-info"), "--broadcast", saveAsTarget.getFullPathName() }).output;
+
+        if (version == 2)
+        {
+            EXPECT_TRUE (keptInfo.contains ("Loudness value           : -23.00 LUFS")) << keptInfo;
+            EXPECT_TRUE (keptInfo.contains ("Loudness range           :   5.50 LU")) << keptInfo;
+            EXPECT_TRUE (keptInfo.contains ("Max. true peak level     :  -1.20 dBTP")) << keptInfo;
+            EXPECT_TRUE (keptInfo.contains ("Max. short term loudness : -18.00 LUFS")) << keptInfo;
+        }
+
         ASSERT_TRUE (edited (document->cut ({ 1000, 2000 })));
         saveAsTarget = folder["saved" + juce::String (version) + ".wav"];
         ASSERT_EQ (save (true), SaveResult::savedOk);
 
-        // The whole chunk comes back as it was: bytes 346 to 421 included, and for version 0
+        // After a cut the chunk comes back as it was but for the loudness, which described the
+        // audio before the cut and is now "not known" (0x7FFF); version 0 has none and is
         // exactly what the writer has always written.
         const auto savedBext = chunkData (saveAsTarget, "bext");
         ASSERT_EQ (savedBext.getSize(), sourceBext.getSize());
-        EXPECT_EQ (std::memcmp (savedBext.begin() + 346, sourceBext.begin() + 346, 76), 0);
-        EXPECT_TRUE (savedBext == sourceBext);
+        EXPECT_EQ (std::memcmp (savedBext.begin(), sourceBext.begin(), 412), 0);
+        EXPECT_EQ (std::memcmp (savedBext.begin() + 422, sourceBext.begin() + 422, savedBext.getSize() - 422), 0);
 
         const auto info = runProgram ({ findProgram ("sndfile-info"), "--broadcast", saveAsTarget.getFullPathName() }).output;
 
         if (version == 2)
         {
+            for (size_t i = 0; i < 5; ++i)
+                EXPECT_EQ (juce::ByteOrder::littleEndianShort (savedBext.begin() + 412 + 2 * i), 0x7fff) << i;
+
+            // libsndfile prints the "not known" value as it stands: 327.67.
             EXPECT_TRUE (info.contains ("BWF version              : 2")) << info;
             EXPECT_TRUE (info.contains (umidText)) << info;
-            EXPECT_TRUE (info.contains ("Loudness value           : -23.00 LUFS")) << info;
-            EXPECT_TRUE (info.contains ("Loudness range           :   5.50 LU")) << info;
-            EXPECT_TRUE (info.contains ("Max. true peak level     :  -1.20 dBTP")) << info;
-            EXPECT_TRUE (info.contains ("Max. short term loudness : -18.00 LUFS")) << info;
+            EXPECT_TRUE (info.contains ("Loudness value           : 327.67 LUFS")) << info;
+            EXPECT_TRUE (info.contains ("Loudness range           : 327.67 LU")) << info;
+            EXPECT_TRUE (info.contains ("Max. true peak level     : 327.67 dBTP")) << info;
+            EXPECT_TRUE (info.contains ("Max. short term loudness : 327.67 LUFS")) << info;
 
             const auto saved = readBack (saveAsTarget);
             EXPECT_EQ (saved["bwav version"], "2");
             EXPECT_EQ (saved["bwav umid"], juce::String::toHexString (umidText.toRawUTF8(), 64, 0));
-            EXPECT_EQ (saved["bwav loudness value"], "-2300");
-            EXPECT_EQ (saved["bwav max momentary loudness"], "-1500");
+            EXPECT_EQ (saved["bwav loudness value"], "32767");
+            EXPECT_EQ (saved["bwav max momentary loudness"], "32767");
+
+            // Undo brings the measured values back with the audio they describe.
+            ASSERT_TRUE (document->undo());
+            EXPECT_EQ (document->getMetadataValues()["bwav loudness value"], "-2300");
+            EXPECT_EQ (document->getMetadataValues()["bwav max momentary loudness"], "-1500");
         }
         else
         {
+            EXPECT_TRUE (savedBext == sourceBext);
             EXPECT_TRUE (info.contains ("BWF version              : 0")) << info;
             EXPECT_FALSE (readBack (saveAsTarget).containsKey ("bwav version"));
+            EXPECT_FALSE (readBack (saveAsTarget).containsKey ("bwav loudness value"));
         }
     }
 }
+
+// Every edit of the audio's level or content makes the measured loudness unknown; a change of
+// metadata alone does not, and an edit that is undone brings it back.
+TEST_F (DocumentMetadataTest, EveryAudioEditMarksTheLoudnessUnknown)
+{
+    const auto source = writeRecording ("loud.wav", { { "bwav description", "Take" }, { "bwav version", "2" },
+                                                      { "bwav loudness value", "-2300" }, { "bwav loudness range", "550" },
+                                                      { "bwav max true peak level", "-120" },
+                                                      { "bwav max momentary loudness", "-1500" },
+                                                      { "bwav max short term loudness", "-1800" } }, 4800);
+
+    const std::pair<const char*, std::function<bool()>> edits[] = {
+        { "normalize", [this] { return document->normalize ({ 0, 4800 }, 0.5f); } },
+        { "mute", [this] { return document->mute ({ 100, 200 }); } },
+        { "fade in", [this] { return document->fadeIn ({ 0, 100 }); } },
+        { "fade out", [this] { return document->fadeOut ({ 4700, 4800 }); } },
+        { "cut", [this] { return document->cut ({ 100, 200 }); } },
+        { "delete", [this] { return document->deleteRange ({ 100, 200 }); } },
+        { "paste", [this] { return document->copy ({ 0, 100 }) && waitUntilIdle() && document->paste (50); } },
+        { "pick", [this] { return document->pick ({ 100, 4000 }); } },
+        { "time-code trim", [this] { return document->tcTrim ({ 0, 100 }); } },
+    };
+
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (document->loadFiles ({ source }).wasOk());
+
+        // A metadata edit leaves the measurement alone.
+        ASSERT_TRUE (document->getMetadata().setValue ("bwav description", "Take 2"));
+        EXPECT_EQ (document->getMetadataValues()["bwav loudness value"], "-2300");
+
+        ASSERT_TRUE (edited (edit()));
+
+        for (auto* key : { "bwav loudness value", "bwav loudness range", "bwav max true peak level",
+                           "bwav max momentary loudness", "bwav max short term loudness" })
+            EXPECT_EQ (document->getMetadataValues()[key], "32767") << key;
+
+        ASSERT_TRUE (document->undo());
+        EXPECT_EQ (document->getMetadataValues()["bwav loudness value"], "-2300");
+        EXPECT_EQ (document->getMetadataValues()["bwav description"], "Take 2");
+    }
+}
+
 
 TEST_F (DocumentMetadataTest, AnOriginatorReferenceAloneSurvivesSaving)
 {
@@ -474,4 +544,190 @@ TEST_F (DocumentMetadataTest, TheCommonInfoTagsOfOtherProgramsSurviveSaving)
     saveAsTarget = folder["copy.wav"];
     ASSERT_EQ (save (true), SaveResult::savedOk);
     EXPECT_EQ (tags (saveAsTarget), original);
+}
+
+//==============================================================================
+namespace
+{
+/** A 16-bit mono recording of one second at 48 kHz with a sampler chunk of two loops, every field
+    set, written byte by byte. */
+juce::MemoryBlock twoLoopSamplerRecording (juce::MemoryBlock& smpl)
+{
+    chunk_test::Bytes s;
+    s.u32 (1).u32 (2).u32 (20833).u32 (61).u32 (0x80000000u).u32 (25).u32 (0x01020304).u32 (2).u32 (0);
+    s.u32 (7).u32 (0).u32 (100).u32 (900).u32 (0).u32 (0);
+    s.u32 (8).u32 (1).u32 (1000).u32 (2000).u32 (0x40000000u).u32 (3);
+    smpl = s.block();
+
+    chunk_test::Bytes body;
+    body.id ("WAVE").id ("fmt ").u32 (16).u16 (1).u16 (1).u32 (48000).u32 (96000).u16 (2).u16 (16);
+    body.id ("smpl").u32 ((juce::uint32) smpl.getSize()).raw (smpl.getData(), smpl.getSize());
+    body.id ("data").u32 (96000);
+
+    for (int i = 0; i < 48000; ++i)
+        body.u16 ((juce::uint16) (i * 7));
+
+    const auto b = body.block();
+    return chunk_test::Bytes().id ("RIFF").u32 ((juce::uint32) b.getSize()).raw (b.getData(), b.getSize()).block();
+}
+
+/** One line of ffprobe's stream description. */
+juce::String ffprobeStream (const juce::File& file, const char* entry)
+{
+    return runProgram ({ findProgram ("ffprobe"), "-v", "error", "-select_streams", "a:0", "-show_entries",
+                         juce::String ("stream=") + entry, "-of", "default=nw=1:nk=1", file.getFullPathName() })
+        .output.trim();
+}
+} // namespace
+
+// A save writes a sampler chunk only for a recording that had one (sndfile-info and exiftool find
+// none in files of sox and ffmpeg after a cut), and keeps every field of one it had when no loop moved.
+TEST_F (DocumentMetadataTest, ASaveAddsNoSamplerChunkAndKeepsOneItHad)
+{
+    for (auto* program : { "sox", "ffmpeg", "sndfile-info", "exiftool" })
+        if (findProgram (program).isEmpty())
+            GTEST_SKIP() << program << " is not installed";
+
+    const auto soxFile = folder["sox.wav"];
+    ASSERT_EQ (runProgram ({ "sox", "-n", "-b", "24", "-r", "48000", "-c", "2", soxFile.getFullPathName(),
+                             "synth", "1", "sine", "440", "vol", "0.5" }).exitCode, 0);
+    const auto ffmpegFile = folder["ffmpeg.wav"];
+    ASSERT_EQ (runProgram ({ findProgram ("ffmpeg"), "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=1:sample_rate=48000",
+                             "-c:a", "pcm_s16le", "-write_bext", "1", "-metadata", "description=Take 4",
+                             "-metadata", "originator=Recorder", ffmpegFile.getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock sourceSmpl;
+    const auto loopsFile = folder["loops.wav"];
+    const auto loopsBytes = twoLoopSamplerRecording (sourceSmpl);
+    ASSERT_TRUE (loopsFile.replaceWithData (loopsBytes.getData(), loopsBytes.getSize()));
+
+    const std::pair<juce::File, bool> cases[] = { { soxFile, false }, { ffmpegFile, false }, { loopsFile, true } };
+
+    for (const auto& [file, hadSampler] : cases)
+    {
+        SCOPED_TRACE (file.getFileName());
+        ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+
+        // The sox file gets its description here; the cut lies after both loops.
+        ASSERT_TRUE (document->getMetadata().setValue ("bwav description", "Described"));
+        ASSERT_TRUE (edited (document->cut ({ 40000, 41000 })));
+        ASSERT_EQ (save (false), SaveResult::savedOk);
+
+        const auto info = runProgram ({ findProgram ("sndfile-info"), file.getFullPathName() }).output;
+        const auto tags = runProgram ({ findProgram ("exiftool"), "-a", "-G1", "-s", file.getFullPathName() }).output;
+        EXPECT_TRUE (info.contains ("bext :")) << info;
+        EXPECT_FALSE (info.contains ("should")) << info;
+        EXPECT_FALSE (tags.contains ("Warning")) << tags;
+        EXPECT_EQ (readBack (file)["bwav description"], "Described");
+
+        if (hadSampler)
+        {
+            EXPECT_TRUE (chunkData (file, "smpl") == sourceSmpl);
+            EXPECT_TRUE (info.contains ("Cue ID :  8  Type :  1  Start :  1000  End :  2000  Fraction : 1073741824  Count :     3")) << info;
+            EXPECT_TRUE (tags.contains ("MIDIPitchFraction               : 2147483648")) << tags;
+            EXPECT_TRUE (tags.contains ("SMPTEOffset                     : 01:02:03:04")) << tags;
+        }
+        else
+        {
+            EXPECT_FALSE (info.contains ("smpl")) << info;
+            EXPECT_FALSE (tags.contains ("MIDIUnityNote")) << tags;
+            EXPECT_TRUE (chunkData (file, "smpl").isEmpty());
+        }
+    }
+}
+
+// Discrete tracks (mask 0, as field recorders write them) stay discrete and 5.1 with side channels
+// stays that layout through a cut and a save, as ffprobe reads them.
+TEST_F (DocumentMetadataTest, ASaveKeepsTheChannelMask)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("ffmpeg");
+    WAVORIUM_REQUIRE_PROGRAM ("ffprobe");
+
+    // Raw samples without a layout, which ffmpeg is told not to guess: the mask is written as 0.
+    std::mt19937 rng (5);
+    std::vector<juce::uint8> raw (48000 * 8 * 3);
+    for (auto& b : raw)
+        b = (juce::uint8) (rng() & 0x3f);
+    const auto rawFile = folder["tracks.raw"];
+    ASSERT_TRUE (rawFile.replaceWithData (raw.data(), raw.size()));
+
+    struct Case { const char* name; juce::StringArray input; const char* mask; };
+    const Case cases[] = {
+        { "six tracks", { "-guess_layout_max", "0", "-f", "s24le", "-ar", "48000", "-ac", "6", "-i", rawFile.getFullPathName() }, "0" },
+        { "eight tracks", { "-guess_layout_max", "0", "-f", "s24le", "-ar", "48000", "-ac", "8", "-i", rawFile.getFullPathName() }, "0" },
+        { "5.1 side", { "-f", "lavfi", "-i", "sine=f=440:d=1:sample_rate=48000", "-af", "aformat=channel_layouts=5.1(side)" }, "1551" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder[juce::String (c.name).replaceCharacter (' ', '_') + ".wav"];
+        juce::StringArray args { findProgram ("ffmpeg"), "-v", "error" };
+        args.addArray (c.input);
+        args.addArray ({ "-c:a", "pcm_s24le", file.getFullPathName() });
+        ASSERT_EQ (runProgram (args).exitCode, 0);
+
+        const auto layout = ffprobeStream (file, "channel_layout");
+        const auto frames = ffprobeStream (file, "duration_ts").getLargeIntValue();
+        ASSERT_EQ (readBack (file)["ChannelMask"], c.mask) << layout;
+
+        ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+        ASSERT_TRUE (edited (document->cut ({ 1000, 2000 })));
+        ASSERT_EQ (save (false), SaveResult::savedOk);
+
+        EXPECT_EQ (ffprobeStream (file, "channel_layout"), layout);
+        EXPECT_EQ (ffprobeStream (file, "duration_ts").getLargeIntValue(), frames - 1000);
+        EXPECT_EQ (readBack (file)["ChannelMask"], c.mask);
+    }
+}
+
+// The time-code trim moves the iXML copy of the start time with "bwav time reference"; every
+// other byte of the iXML stays, and an iXML without time fields is kept as it was.
+TEST_F (DocumentMetadataTest, TheTimeCodeTrimMovesTheIxmlTimeFields)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("exiftool");
+    WAVORIUM_REQUIRE_PROGRAM ("sndfile-info");
+
+    const auto xml = [] (const char* stamp, const char* reference)
+    {
+        return juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BWFXML><IXML_VERSION>1.5</IXML_VERSION>"
+                             "<SCENE>12A</SCENE><TAKE>3</TAKE><SPEED><TIMESTAMP_SAMPLE_RATE>48000</TIMESTAMP_SAMPLE_RATE>"
+                             "<TIMESTAMP_SAMPLES_SINCE_MIDNIGHT_HI>0</TIMESTAMP_SAMPLES_SINCE_MIDNIGHT_HI>"
+                             "<TIMESTAMP_SAMPLES_SINCE_MIDNIGHT_LO>")
+             + stamp + "</TIMESTAMP_SAMPLES_SINCE_MIDNIGHT_LO></SPEED><BEXT><BWF_TIME_REFERENCE_LOW>" + reference
+             + "</BWF_TIME_REFERENCE_LOW><BWF_TIME_REFERENCE_HIGH>0</BWF_TIME_REFERENCE_HIGH></BEXT></BWFXML>\n";
+    };
+
+    const juce::String plain = "<?xml version=\"1.0\"?>\n<BWFXML><SCENE>1</SCENE></BWFXML>\n";
+
+    const std::pair<juce::String, juce::String> cases[] = {
+        { xml ("172800000", "172800000"), xml ("172848000", "172848000") },
+        { plain, plain },
+    };
+
+    int saved = 0;
+
+    for (const auto& [before, after] : cases)
+    {
+        const auto source = writeRecording ("ixml" + juce::String (saved) + ".wav",
+                                            { { "bwav description", "Take" }, { "bwav time reference", "172800000" },
+                                              { "iXML", before } }, 96000);
+        ASSERT_TRUE (document->loadFiles ({ source }).wasOk());
+        ASSERT_TRUE (edited (document->tcTrim ({ 0, 48000 })));
+        saveAsTarget = folder["trimmed" + juce::String (saved++) + ".wav"];
+        ASSERT_EQ (save (true), SaveResult::savedOk);
+
+        const auto expected = juce::mod::WavChunkData::zeroEndedText (after);
+        EXPECT_TRUE (chunkData (saveAsTarget, "iXML") == expected) << chunkData (saveAsTarget, "iXML").toString();
+
+        const auto info = runProgram ({ findProgram ("sndfile-info"), "--broadcast", saveAsTarget.getFullPathName() }).output;
+        EXPECT_TRUE (info.contains ("Time ref                 : 0x00a4d7380 (3601.000000 seconds)")) << info;
+
+        if (before != plain)
+        {
+            const auto tags = runProgram ({ findProgram ("exiftool"), "-a", "-s", saveAsTarget.getFullPathName() }).output;
+            EXPECT_TRUE (tags.contains ("BwfxmlBextBwfTimeReferenceLow   : 172848000")) << tags;
+            EXPECT_TRUE (tags.contains ("BwfxmlSpeedTimestampSamplesSinceMidnightLo: 172848000")) << tags;
+            EXPECT_TRUE (tags.contains ("BwfxmlTake                      : 3")) << tags;
+        }
+    }
 }

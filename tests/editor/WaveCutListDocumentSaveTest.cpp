@@ -1086,9 +1086,10 @@ void writeFloatAifc (const juce::File& file, const std::vector<float>& samples)
 // The AIFF writer offers 8 to 24 bits: a deeper AIFF recording, float or integer, would lose its
 // overs or its low bits in a save in place, so "Save" asks for a new file instead, as for a 32-bit
 // integer WAV file.
-TEST_F (SaveFixture, A32BitAiffSavesThroughTheChooserAndKeepsTheOriginal)
+TEST_F (SaveFixture, A32BitAiffOrFlacSavesThroughTheChooserAndKeepsTheOriginal)
 {
     WAVORIUM_REQUIRE_PROGRAM ("sox");
+    WAVORIUM_REQUIRE_PROGRAM ("flac");
 
     // Float with overs above full scale, written here; 32-bit integer, written by sox.
     std::vector<float> overs (1000);
@@ -1100,7 +1101,14 @@ TEST_F (SaveFixture, A32BitAiffSavesThroughTheChooserAndKeepsTheOriginal)
                                               folder["int32.aiff"].getFullPathName(), "rate", "48000",
                                               "synth", "0.02", "sine", "441", "vol", "0.7" }).exitCode, 0);
 
-    for (auto* name : { "float.aif", "int32.aiff" })
+    // The framework's FLAC writer stops at 24 bits; the flac program writes 32.
+    ASSERT_EQ (testing_support::runProgram ({ "sox", "-n", "-b", "32", "-e", "signed-integer",
+                                              folder["int32 source.wav"].getFullPathName(), "rate", "48000",
+                                              "synth", "0.02", "sine", "441", "vol", "0.7" }).exitCode, 0);
+    ASSERT_EQ (testing_support::runProgram ({ "flac", "-s", "--no-padding", "-o", folder["int32.flac"].getFullPathName(),
+                                              folder["int32 source.wav"].getFullPathName() }).exitCode, 0);
+
+    for (auto* name : { "float.aif", "int32.aiff", "int32.flac" })
     {
         SCOPED_TRACE (name);
         const auto file = folder[name];

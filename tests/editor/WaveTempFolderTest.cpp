@@ -2,6 +2,8 @@
 #include "support/TestSupport.h"
 
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <set>
 #include <thread>
 #include <sys/stat.h>
@@ -15,22 +17,70 @@ mode_t modeOf (const juce::File& f)
     ::lstat (f.getFullPathName().toRawUTF8(), &info);
     return info.st_mode;
 }
+
+/** Sets or clears TMPDIR for one scope. */
+class ScopedTmpDir
+{
+public:
+    explicit ScopedTmpDir (const char* value)
+    {
+        if (const char* old = std::getenv ("TMPDIR"))
+            previous = old;
+
+        if (value != nullptr)
+            ::setenv ("TMPDIR", value, 1);
+        else
+            ::unsetenv ("TMPDIR");
+    }
+
+    ~ScopedTmpDir()
+    {
+        if (previous.has_value())
+            ::setenv ("TMPDIR", previous->c_str(), 1);
+        else
+            ::unsetenv ("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> previous;
+};
 } // namespace
 
 TEST (WaveTempFolder, FolderIsPrivateAndInsideAPerUserFolder)
 {
+    testing_support::TempFolder temp;
+    const ScopedTmpDir tmpDir (temp.getFolder().getFullPathName().toRawUTF8());
+
     juce::File folder;
     ASSERT_TRUE (WaveTempFolder::getFolder (folder).wasOk());
 
     EXPECT_EQ (folder.getFileName(), "{452AEC1F-F33B-460E-9C50-31D22FD5AC8D}");
     EXPECT_EQ (folder.getParentDirectory().getFileName(), "wavorium-" + juce::String ((int) ::geteuid()));
-    EXPECT_EQ (folder.getParentDirectory().getParentDirectory(),
-               juce::File::getSpecialLocation (juce::File::tempDirectory));
+    EXPECT_EQ (folder.getParentDirectory().getParentDirectory(), temp.getFolder());
 
     for (const auto& f : { folder, folder.getParentDirectory() })
     {
         EXPECT_TRUE (S_ISDIR (modeOf (f)));
         EXPECT_EQ (modeOf (f) & 0777, 0700u) << f.getFullPathName();
+    }
+}
+
+// Copies of long multichannel recordings are gigabytes: without the user's own choice they go to
+// /var/tmp, which stays on disk, not to /tmp, which many systems keep in memory.
+TEST (WaveTempFolder, TheTemporaryFilesFolderIsTmpDirElseOnDisk)
+{
+    ASSERT_TRUE (juce::File ("/var/tmp").isDirectory());
+
+    {
+        const ScopedTmpDir tmpDir ("/some/where");
+        EXPECT_EQ (WaveTempFolder::getBaseFolder(), juce::File ("/some/where"));
+    }
+
+    for (const char* value : { (const char*) nullptr, "", "relative/tmp" })
+    {
+        SCOPED_TRACE (value == nullptr ? "unset" : value);
+        const ScopedTmpDir tmpDir (value);
+        EXPECT_EQ (WaveTempFolder::getBaseFolder(), juce::File ("/var/tmp"));
     }
 }
 
