@@ -163,7 +163,7 @@ void WavAudioFormatReader::parse()
     if (metadata.size() > 0)
         metadata.set ("MetaDataSource", "WAV");
 
-    metadata.addTo (metadataValues);
+    metadata.addTo (metadataValues, true);   // the reader's map ignores case
 }
 
 void WavAudioFormatReader::readFormatChunk (uint32 chunkSize, WavChunkData::ParseMap& metadata)

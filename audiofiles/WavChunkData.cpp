@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <numeric>
 #include <limits>
 
 namespace juce::mod
@@ -306,18 +305,158 @@ juce::int64 WavChunkData::Lookup::getInteger (const juce::String& key, juce::int
 }
 
 //==============================================================================
+namespace
+{
+    size_t hashBytes (const char* text) noexcept
+    {
+        juce::uint64 h = 0xcbf29ce484222325ull;
+
+        for (; *text != 0; ++text)
+            h = (h ^ (juce::uint8) *text) * 0x100000001b3ull;
+
+        return (size_t) (h ^ (h >> 29));
+    }
+
+    /** A key's first 16 bytes as two big-endian numbers (zero past its end), so that most comparisons
+        of the byte order read only a small array instead of strings all over the heap. */
+    struct SortEntry
+    {
+        juce::uint64 head[2];
+        const char* text;
+        size_t length;
+        size_t index;
+
+        SortEntry (const juce::String& key, size_t i) noexcept : head {}, text (key.toRawUTF8()), length (0), index (i)
+        {
+            for (int w = 0; w < 2; ++w)
+                for (int b = 0; b < 8; ++b)
+                {
+                    const auto c = (juce::uint8) (length == (size_t) (w * 8 + b) ? text[length] : 0);
+                    head[w] = (head[w] << 8) | c;
+                    length += (c != 0 ? 1 : 0);
+                }
+
+            if (length == 16)
+                length += std::strlen (text + 16);
+        }
+
+        bool operator< (const SortEntry& other) const noexcept
+        {
+            if (head[0] != other.head[0])
+                return head[0] < other.head[0];
+
+            if (head[1] != other.head[1])
+                return head[1] < other.head[1];
+
+            // Equal heads of a key shorter than 16 bytes mean equal keys.
+            return length >= 16 && other.length >= 16 && std::strcmp (text + 16, other.text + 16) < 0;
+        }
+    };
+
+    /** Keys compared as juce::String::toLowerCase() of each would compare them, without making those
+        strings: the same folding of every character, ASCII through a table made from it. */
+    class CaseFolding
+    {
+    public:
+        CaseFolding()
+        {
+            for (juce::juce_wchar c = 0; c < 128; ++c)
+                ascii[c] = juce::CharacterFunctions::toLowerCase (c);
+        }
+
+        size_t hash (const char* text) const noexcept
+        {
+            juce::uint64 h = 0xcbf29ce484222325ull;
+            juce::CharPointer_UTF8 p (text);
+
+            for (auto c = next (p); c != 0; c = next (p))
+                h = (h ^ (juce::uint32) c) * 0x100000001b3ull;
+
+            return (size_t) (h ^ (h >> 29));
+        }
+
+        bool equal (const char* a, const char* b) const noexcept
+        {
+            juce::CharPointer_UTF8 p (a), q (b);
+
+            for (;;)
+            {
+                const auto c = next (p);
+
+                if (c != next (q))
+                    return false;
+
+                if (c == 0)
+                    return true;
+            }
+        }
+
+    private:
+        juce::juce_wchar next (juce::CharPointer_UTF8& p) const noexcept
+        {
+            const auto byte = (juce::uint8) *p.getAddress();
+
+            if (byte < 128)
+            {
+                if (byte != 0)
+                    ++p;
+
+                return ascii[byte];
+            }
+
+            return juce::CharacterFunctions::toLowerCase (p.getAndAdvance());
+        }
+
+        juce::juce_wchar ascii[128];
+    };
+
+    /** Open addressing: the slot array's size for n keys, a power of two at most half full. */
+    size_t slotCountFor (size_t n) noexcept
+    {
+        return (size_t) juce::nextPowerOfTwo ((int) juce::jmax ((size_t) 8, n * 2));
+    }
+}
+
 void WavChunkData::ParseMap::set (const juce::String& key, const juce::String& value)
 {
-    const auto [it, added] = index.emplace (key, keys.size());
+    const auto hash = hashBytes (key.toRawUTF8());
 
-    if (added)
+    if (slots.size() < slotCountFor (keys.size() + 1))
     {
-        keys.push_back (key);
-        values.push_back (value);
+        slots.assign (slotCountFor (keys.size() + 1) * 2, -1);
+        const auto mask = slots.size() - 1;
+
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            auto s = hashes[i] & mask;
+
+            while (slots[s] >= 0)
+                s = (s + 1) & mask;
+
+            slots[s] = (int) i;
+        }
     }
-    else
+
+    const auto mask = slots.size() - 1;
+
+    for (auto s = hash & mask;; s = (s + 1) & mask)
     {
-        values[it->second] = value;
+        const auto i = slots[s];
+
+        if (i < 0)
+        {
+            slots[s] = (int) keys.size();
+            keys.push_back (key);
+            values.push_back (value);
+            hashes.push_back (hash);
+            return;
+        }
+
+        if (hashes[(size_t) i] == hash && keys[(size_t) i] == key)
+        {
+            values[(size_t) i] = value;
+            return;
+        }
     }
 }
 
@@ -329,28 +468,87 @@ void WavChunkData::ParseMap::setAll (const juce::StringPairArray& pairs)
 
 const juce::String* WavChunkData::ParseMap::find (const juce::String& key) const
 {
-    const auto it = index.find (key);
-    return it == index.end() ? nullptr : &values[it->second];
+    if (slots.empty())
+        return nullptr;
+
+    const auto mask = slots.size() - 1;
+
+    const auto hash = hashBytes (key.toRawUTF8());
+
+    for (auto s = hash & mask; slots[s] >= 0; s = (s + 1) & mask)
+        if (hashes[(size_t) slots[s]] == hash && keys[(size_t) slots[s]] == key)
+            return &values[(size_t) slots[s]];
+
+    return nullptr;
 }
 
-void WavChunkData::ParseMap::addTo (juce::StringPairArray& destination) const
+void WavChunkData::ParseMap::addTo (juce::StringPairArray& destination, bool destinationIgnoresCase) const
 {
-    // The framework adds a batch through an ordered map; with the pairs sorted first, that map is built
-    // with one step per pair.
-    std::vector<size_t> order (keys.size());
-    std::iota (order.begin(), order.end(), (size_t) 0);
     // Byte order of UTF-8 text is the order of its code points, which is the framework's order of strings.
-    std::sort (order.begin(), order.end(), [this] (size_t a, size_t b)
+    std::vector<SortEntry> order;
+    order.reserve (keys.size());
+
+    for (size_t i = 0; i < keys.size(); ++i)
+        order.emplace_back (keys[i], i);
+
+    std::sort (order.begin(), order.end());
+
+    if (destination.size() > 0)
     {
-        return std::strcmp (keys[a].toRawUTF8(), keys[b].toRawUTF8()) < 0;
-    });
+        // Merging into existing pairs: the framework's own way, through an ordered map built with one
+        // step per pair.
+        std::map<juce::String, juce::String> sorted;
 
-    std::map<juce::String, juce::String> sorted;
+        for (const auto& e : order)
+            sorted.emplace_hint (sorted.end(), keys[e.index], values[e.index]);
 
-    for (const auto i : order)
-        sorted.emplace_hint (sorted.end(), keys[i], values[i]);
+        destination.addMap (sorted);
+        return;
+    }
 
-    destination.addMap (sorted);
+    // An empty map gets the arrays that addMap would leave in it, made in one pass: its ordered map of
+    // every key (and, for a map that ignores case, a lower-case copy of each) cost more than the parse.
+    juce::StringArray outKeys, outValues;
+    outKeys.ensureStorageAllocated ((int) order.size());
+    outValues.ensureStorageAllocated ((int) order.size());
+
+    if (! destinationIgnoresCase)
+    {
+        for (const auto& e : order)
+        {
+            outKeys.add (keys[e.index]);
+            outValues.add (values[e.index]);
+        }
+    }
+    else
+    {
+        const CaseFolding folding;
+        std::vector<int> folded (slotCountFor (order.size()), -1);
+        const auto mask = folded.size() - 1;
+
+        for (const auto& e : order)
+        {
+            auto s = folding.hash (e.text) & mask;
+
+            while (folded[s] >= 0 && ! folding.equal (outKeys.getReference (folded[s]).toRawUTF8(), e.text))
+                s = (s + 1) & mask;
+
+            if (folded[s] >= 0)
+            {
+                outValues.getReference (folded[s]) = values[e.index];   // the first key's place, the last value
+                continue;
+            }
+
+            folded[s] = outKeys.size();
+            outKeys.add (keys[e.index]);
+            outValues.add (values[e.index]);
+        }
+    }
+
+    // The framework offers no way to hand over whole arrays; these are the map's own, and the map is
+    // no const object.
+    const_cast<juce::StringArray&> (destination.getAllKeys()) = std::move (outKeys);
+    const_cast<juce::StringArray&> (destination.getAllValues()) = std::move (outValues);
 }
 
 //==============================================================================

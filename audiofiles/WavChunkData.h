@@ -109,12 +109,15 @@ struct WavChunkData
         /** The value, or nullptr when the key is absent. */
         const juce::String* find (const juce::String& key) const;
 
-        /** Adds every pair to the map (which compares keys by its own rule), in the order of the keys. */
-        void addTo (juce::StringPairArray& destination) const;
+        /** Adds every pair to the map in the byte order of the keys, as juce::StringPairArray::addMap of
+            the pairs does: destinationIgnoresCase must be the map's own rule, under which keys equal but
+            for case keep the first key's place and the last key's value. */
+        void addTo (juce::StringPairArray& destination, bool destinationIgnoresCase) const;
 
     private:
         std::vector<juce::String> keys, values;
-        std::unordered_map<juce::String, size_t> index;
+        std::vector<size_t> hashes;   // of each key's UTF-8 bytes
+        std::vector<int> slots;       // open addressing over the keys
     };
 
     /** The values of a chunk's numbered record keys (prefix, index in decimal without leading zeros,

@@ -17,7 +17,7 @@ inline juce::uint32 idOf (const char* fourChars)
 inline juce::StringPairArray toArray (const juce::mod::WavChunkData::ParseMap& parsed)
 {
     juce::StringPairArray values (false);
-    parsed.addTo (values);
+    parsed.addTo (values, false);
     return values;
 }
 

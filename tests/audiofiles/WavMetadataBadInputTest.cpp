@@ -325,7 +325,7 @@ TEST (WavMetadataBadInput, ParseMapKeepsEveryPairAndTheLaterValue)
 
     juce::StringPairArray destination (true);
     destination.set ("icmt", "old");
-    parsed.addTo (destination);
+    parsed.addTo (destination, true);
     EXPECT_EQ (destination.size(), 2);
     EXPECT_EQ (destination["ICMT"], "new");
     EXPECT_EQ (destination["cue0offset"], "5");
