@@ -312,6 +312,26 @@ bool WavAudioFormatReader::readSamples (int* const* destChannels, int numDestCha
     return true;
 }
 
+bool WavAudioFormatReader::readRawFrames (void* dest, int64 startFrame, int numFrames)
+{
+    if (bytesPerFrame <= 0 || startFrame < 0 || numFrames < 0 || startFrame + numFrames > lengthInSamples)
+        return false;
+
+    const auto numBytes = (int64) numFrames * bytesPerFrame;
+
+    if (numBytes > std::numeric_limits<int>::max())
+        return false;
+
+    // As in readSamples: what a short file does not hold reads as silence.
+    input->setPosition (dataChunkStart + startFrame * bytesPerFrame);
+    const auto bytesRead = jmax (0, input->read (dest, (int) numBytes));
+
+    if (bytesRead < numBytes)
+        zeromem (static_cast<char*> (dest) + bytesRead, static_cast<size_t> (numBytes - bytesRead));
+
+    return true;
+}
+
 AudioChannelSet WavAudioFormatReader::getChannelLayout()
 {
     if (channelLayout.size() == static_cast<int> (numChannels))

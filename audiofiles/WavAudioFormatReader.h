@@ -22,6 +22,11 @@ public:
 
     AudioChannelSet getChannelLayout() override;
 
+    /** Reads whole frames of the sample data as the file stores them (interleaved, little-endian), for
+        a caller that converts them in one pass; bytes that a short file lacks read as zeros, as in
+        readSamples. False when the frames do not lie within the length. */
+    bool readRawFrames (void* dest, int64 startFrame, int numFrames);
+
     /** Clears the part of a read that lies past the length and returns how many frames remain to
         be read (none when the read starts at or past the end). */
     static int clearPastEnd (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,

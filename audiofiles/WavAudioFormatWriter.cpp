@@ -351,7 +351,23 @@ bool WavAudioFormatWriter::write (const int** samplesToWrite, int numSamples)
         source = tempBlock.getData();
     }
 
-    if (! output->write (source, (size_t) numBytes))
+    return writeBytes (source, numBytes, numSamples);
+}
+
+bool WavAudioFormatWriter::writeFrames (const void* frames, int numFrames)
+{
+    if (writeFailed)
+        return false;
+
+    if (numFrames <= 0)
+        return true;
+
+    return writeBytes (frames, (juce::uint64) numChannels * bitsPerSample / 8 * (juce::uint64) numFrames, numFrames);
+}
+
+bool WavAudioFormatWriter::writeBytes (const void* data, juce::uint64 numBytes, int numFrames)
+{
+    if (! output->write (data, (size_t) numBytes))
     {
         // Leave a playable file holding everything written before the failure.
         writeHeader();
@@ -360,7 +376,7 @@ bool WavAudioFormatWriter::write (const int** samplesToWrite, int numSamples)
     }
 
     bytesWritten += numBytes;
-    lengthInSamples += (juce::uint64) numSamples;
+    lengthInSamples += (juce::uint64) numFrames;
     return true;
 }
 

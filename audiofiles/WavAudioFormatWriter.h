@@ -25,6 +25,10 @@ public:
     ~WavAudioFormatWriter() override;
 
     bool write (const int** samplesToWrite, int numSamples) override;
+
+    /** Writes whole frames already in the file's layout (interleaved, little-endian, of this writer's
+        depth and sample type): a copy made in that layout needs no pass through separate channels. */
+    bool writeFrames (const void* frames, int numFrames);
     bool flush() override;
 
     /** Bytes from the header's start to the first metadata chunk, in every form. */
@@ -48,6 +52,7 @@ private:
     juce::uint32 getChannelMask() const;
     juce::uint64 getMetadataChunksSize() const;
     bool writeHeader();
+    bool writeBytes (const void* data, juce::uint64 numBytes, int numFrames);
     void interleave (const int* const* channels, int numValidChannels, int numSamples);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WavAudioFormatWriter)

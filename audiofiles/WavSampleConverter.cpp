@@ -1,5 +1,9 @@
 #include "audiofiles/WavSampleConverter.h"
 
+#if defined(__SSE2__)
+ #include <immintrin.h>
+#endif
+
 namespace juce::mod
 {
 namespace
@@ -107,6 +111,78 @@ Range<float> minMaxOf (const uint8* frames, int numFileChannels, int channel, in
 
     return { leftAlignedToFloat (lo), leftAlignedToFloat (hi) };
 }
+constexpr float leftAlignedScale = 1.0f / 2147483648.0f;
+
+template <int bytes>
+void toFloatsScalar (const uint8* src, float* dest, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        dest[i] = static_cast<float> (readSample<bytes> (src + static_cast<size_t> (i) * bytes)) * leftAlignedScale;
+}
+
+#if defined(__SSE2__)
+// Integer to float conversion rounds to nearest like the scalar cast; scaling by a power of two is exact.
+void toFloats16 (const uint8* src, float* dest, int numSamples) noexcept
+{
+    const auto scale = _mm_set1_ps (leftAlignedScale);
+    const auto zero = _mm_setzero_si128();
+    int i = 0;
+
+    for (; i + 8 <= numSamples; i += 8)
+    {
+        const auto x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 2 * i));
+        _mm_storeu_ps (dest + i, _mm_mul_ps (_mm_cvtepi32_ps (_mm_unpacklo_epi16 (zero, x)), scale));
+        _mm_storeu_ps (dest + i + 4, _mm_mul_ps (_mm_cvtepi32_ps (_mm_unpackhi_epi16 (zero, x)), scale));
+    }
+
+    toFloatsScalar<2> (src + 2 * i, dest + i, numSamples - i);
+}
+
+void toFloats32 (const uint8* src, float* dest, int numSamples) noexcept
+{
+    const auto scale = _mm_set1_ps (leftAlignedScale);
+    int i = 0;
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        const auto x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 4 * i));
+        _mm_storeu_ps (dest + i, _mm_mul_ps (_mm_cvtepi32_ps (x), scale));
+    }
+
+    toFloatsScalar<4> (src + 4 * i, dest + i, numSamples - i);
+}
+
+// Four 3-byte samples moved into the top bytes of four 32-bit lanes by one byte shuffle.
+__attribute__ ((target ("ssse3"))) void toFloats24Ssse3 (const uint8* src, float* dest, int numSamples) noexcept
+{
+    const auto scale = _mm_set1_ps (leftAlignedScale);
+    const auto spread = _mm_setr_epi8 (-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+    int i = 0;
+
+    // Each load reads 16 bytes for 12: the last four samples go through the scalar loop.
+    for (; i + 4 + 2 <= numSamples; i += 4)
+    {
+        const auto x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 3 * i));
+        _mm_storeu_ps (dest + i, _mm_mul_ps (_mm_cvtepi32_ps (_mm_shuffle_epi8 (x, spread)), scale));
+    }
+
+    toFloatsScalar<3> (src + 3 * i, dest + i, numSamples - i);
+}
+
+void toFloats24 (const uint8* src, float* dest, int numSamples) noexcept
+{
+    static const bool hasSsse3 = __builtin_cpu_supports ("ssse3");
+
+    if (hasSsse3)
+        toFloats24Ssse3 (src, dest, numSamples);
+    else
+        toFloatsScalar<3> (src, dest, numSamples);
+}
+#else
+void toFloats16 (const uint8* src, float* dest, int n) noexcept { toFloatsScalar<2> (src, dest, n); }
+void toFloats24 (const uint8* src, float* dest, int n) noexcept { toFloatsScalar<3> (src, dest, n); }
+void toFloats32 (const uint8* src, float* dest, int n) noexcept { toFloatsScalar<4> (src, dest, n); }
+#endif
 } // namespace
 
 WavSampleConverter::WavSampleConverter (int bitsPerSample, int numFileChannels) noexcept
@@ -124,6 +200,31 @@ void WavSampleConverter::convert (const void* frames, int* const* dest, int numD
         case 2: convertChannels<2> (src, numChannels, dest, numDest, destOffset, numFrames); break;
         case 3: convertChannels<3> (src, numChannels, dest, numDest, destOffset, numFrames); break;
         case 4: convertChannels<4> (src, numChannels, dest, numDest, destOffset, numFrames); break;
+        default: jassertfalse; break;
+    }
+}
+
+void WavSampleConverter::toFloats (const void* frames, float* dest, int numSamples, bool isFloat) const noexcept
+{
+    const auto* src = static_cast<const uint8*> (frames);
+
+    if (numSamples <= 0)
+        return;
+
+    switch (bytesPerSample)
+    {
+        case 1: toFloatsScalar<1> (src, dest, numSamples); break;
+        case 2: toFloats16 (src, dest, numSamples); break;
+        case 3: toFloats24 (src, dest, numSamples); break;
+        case 4:
+            if (isFloat && ! ByteOrder::isBigEndian())
+                std::memcpy (dest, src, sizeof (float) * static_cast<size_t> (numSamples));
+            else if (isFloat)
+                for (int i = 0; i < numSamples; ++i)
+                    dest[i] = bitsToFloat (readSample<4> (src + 4 * i));
+            else
+                toFloats32 (src, dest, numSamples);
+            break;
         default: jassertfalse; break;
     }
 }

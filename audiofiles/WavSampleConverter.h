@@ -17,6 +17,11 @@ public:
     void convert (const void* frames, int* const* destChannels, int numDestChannels,
                   int destOffset, int numFrames) const noexcept;
 
+    /** Converts numSamples samples (whole frames, in the file's order) into floats in the same order:
+        integers left-aligned and scaled by 2^-31 (as the framework's fixed-to-float conversion by
+        1 / 0x7fffffff does in float), floats as their bit pattern. */
+    void toFloats (const void* frames, float* dest, int numSamples, bool isFloatingPoint) const noexcept;
+
     /** One sample of one channel of a frame as a float: integers divided by their full scale. */
     float toFloat (const void* frame, int channel, bool isFloatingPoint) const noexcept;
 

@@ -1,6 +1,7 @@
 #include "editor/WaveFileOutput.h"
 
 #include "audiofiles/WavAudioFormat.h"
+#include "audiofiles/WavAudioFormatWriter.h"
 #include "audiofiles/WavChannelLayout.h"
 
 #include <cmath>
@@ -222,6 +223,12 @@ bool WaveFileOutput::write (const float* const* channels, int numFrames)
     }
 
     return true;
+}
+
+bool WaveFileOutput::writeFrames (const void* frames, int numFrames)
+{
+    auto* wav = writers.size() == 1 ? dynamic_cast<juce::mod::WavAudioFormatWriter*> (writers.front().get()) : nullptr;
+    return wav != nullptr && numFrames >= 0 && wav->writeFrames (frames, numFrames);
 }
 
 void WaveFileOutput::close()

@@ -42,6 +42,10 @@ public:
     /** Writes numFrames frames of every channel; false when any writer refused. */
     bool write (const float* const* channels, int numFrames);
 
+    /** Writes numFrames whole frames already in the file's layout, for one file of the program's WAV
+        format; false for other outputs or when the writer refused. */
+    bool writeFrames (const void* frames, int numFrames);
+
     /** Deletes the writers, which complete the files and delete their streams. */
     void close();
 

@@ -3,6 +3,13 @@
 #include "app/AsyncProgressDialog.h"
 #include "editor/WaveSourceFile.h"
 
+class WaveTempFileWriter;
+
+namespace juce::mod
+{
+class WavAudioFormatReader;
+}
+
 /** Copies a source into private temporary files (32-bit float WAV, one file per source file) and
     opens them as a temporary source, which deletes them when its last reference goes. */
 class WaveSourceFileCreateTempCopyWorker : public AsyncProgressWorker
@@ -28,6 +35,9 @@ protected:
     juce::String process() override;
 
 private:
+    juce::String copyFrames (juce::mod::WavAudioFormatReader& reader, WaveTempFileWriter& writer, juce::int64 length);
+    juce::String copyChannels (WaveSourceFile& own, WaveTempFileWriter& writer, juce::int64 length);
+
     juce::AudioFormatManager* formatManager;
     WaveSourceFile::Ptr source;
     WaveSourceFile::Ptr tempSource;

@@ -19,6 +19,9 @@ public:
 
     bool write (const float* const* channels, int numFrames) { return output.write (channels, numFrames); }
 
+    /** Writes interleaved frames into a single file; false for a set of files or when a write failed. */
+    bool writeInterleaved (const float* frames, int numFrames)  { return files.size() == 1 && output.writeFrames (frames, numFrames); }
+
     /** Completes the files; false when any write, flush or close failed. */
     bool close();
 

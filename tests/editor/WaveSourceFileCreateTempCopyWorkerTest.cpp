@@ -1,6 +1,9 @@
 #include "editor/WaveSourceFileCreateTempCopyWorker.h"
 #include "WaveWorkerTestSupport.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace worker_test;
 using testing_support::runJob;
 
@@ -141,4 +144,216 @@ TEST_F (TempCopyWorkerTest, LaunchShowsTheMessageAndCallsBackWithTheTypedJob)
     EXPECT_EQ (job->getResult(), "");
     EXPECT_NE (job->getTempSource(), nullptr);
     EXPECT_EQ (completion.getNumCalls(), 1);
+}
+
+namespace
+{
+/** A WAV file made byte by byte: a 16-byte format chunk (integer or float) and the given sample bytes,
+    whose data chunk may claim more bytes than the file holds. */
+juce::MemoryBlock handMadeWav (int channels, int bits, bool isFloat, const juce::MemoryBlock& samples, juce::uint32 claimedBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (36 + claimedBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort ((short) (isFloat ? 3 : 1));
+    out.writeShort ((short) channels);
+    out.writeInt (48000);
+    out.writeInt (48000 * channels * bits / 8);
+    out.writeShort ((short) (channels * bits / 8));
+    out.writeShort ((short) bits);
+    out.write ("data", 4);
+    out.writeInt ((int) claimedBytes);
+    out << samples;
+    return out.getMemoryBlock();
+}
+
+/** The sample bytes of a WAV file, found by walking its chunks here rather than through a reader. */
+juce::MemoryBlock dataChunkOf (const juce::MemoryBlock& file)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (file.getData());
+
+    for (size_t pos = 12; pos + 8 <= file.getSize();)
+    {
+        const auto size = (size_t) juce::ByteOrder::littleEndianInt (bytes + pos + 4);
+
+        if (std::memcmp (bytes + pos, "data", 4) == 0)
+            return juce::MemoryBlock (bytes + pos + 8, juce::jmin (size, file.getSize() - pos - 8));
+
+        pos += 8 + size + (size & 1);
+    }
+
+    return {};
+}
+
+/** Each sample as a float computed directly: the signed integer over 2^(bits - 1) (8-bit samples are
+    unsigned, offset by 128), in double and then rounded once to float; float samples as they are.
+    A sample that a short file holds only in part has zeros for its missing bytes. */
+std::vector<juce::uint32> directFloats (const juce::MemoryBlock& samples, int bits, bool isFloat, size_t numSamples)
+{
+    const auto* data = static_cast<const juce::uint8*> (samples.getData());
+    const auto bytes = (size_t) bits / 8;
+    std::vector<juce::uint32> result;
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        // Bytes past the end of a short file read as zeros.
+        juce::uint8 p[4] = {};
+
+        if (i * bytes < samples.getSize())
+            std::memcpy (p, data + i * bytes, juce::jmin (bytes, samples.getSize() - i * bytes));
+
+        float f = 0.0f;
+
+        if (isFloat)
+        {
+            std::memcpy (&f, p, 4);
+        }
+        else
+        {
+            juce::int64 value = 0;
+
+            for (size_t b = 0; b < bytes; ++b)
+                value |= (juce::int64) p[b] << (8 * b);
+
+            if (bits == 8)
+                value -= 128;
+            else if (value >= ((juce::int64) 1 << (bits - 1)))
+                value -= (juce::int64) 1 << bits;
+
+            f = (float) ((double) value / (double) ((juce::int64) 1 << (bits - 1)));
+        }
+
+        juce::uint32 u;
+        std::memcpy (&u, &f, 4);
+        result.push_back (u);
+    }
+
+    return result;
+}
+
+std::vector<juce::uint32> wordsOf (const juce::MemoryBlock& block)
+{
+    std::vector<juce::uint32> words (block.getSize() / 4);
+    std::memcpy (words.data(), block.getData(), words.size() * 4);
+    return words;
+}
+} // namespace
+
+// The copy holds, bit for bit, the floats of a direct conversion of every sample (and sox's conversion of
+// the 8- to 24-bit encodings), across block boundaries, at the extremes, and for a file shorter than its
+// data chunk claims (the missing samples read as silence, as they do when the editor reads the file).
+TEST_F (TempCopyWorkerTest, CopyHoldsTheFloatsOfADirectConversionOfEverySample)
+{
+    struct Case { int bits; bool isFloat; int channels; int frames; bool shortFile; };
+    const Case cases[] = {
+        { 8, false, 1, 70001, false }, { 16, false, 1, 70001, false }, { 16, false, 3, 30001, false },
+        { 24, false, 1, 70001, false }, { 24, false, 8, 9001, false }, { 24, false, 2, 40003, true },
+        { 32, false, 1, 70001, false }, { 32, false, 3, 30001, false }, { 32, true, 1, 70001, false },
+        { 32, true, 3, 30001, true },
+    };
+
+    const bool haveSox = testing_support::findProgram ("sox").isNotEmpty();
+    juce::Random random (33);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.bits) + (c.isFloat ? " float " : " int ") + juce::String (c.channels) + " ch"
+                      + (c.shortFile ? " short" : ""));
+        const auto bytesPerSample = (size_t) c.bits / 8;
+        const auto numSamples = (size_t) c.frames * (size_t) c.channels;
+        juce::MemoryBlock samples (numSamples * bytesPerSample);
+        auto* p = static_cast<juce::uint8*> (samples.getData());
+
+        for (size_t i = 0; i < samples.getSize(); ++i)
+            p[i] = (juce::uint8) random.nextInt (256);
+
+        // The extremes at the start: all ones and the lowest and highest values.
+        for (size_t b = 0; b < bytesPerSample; ++b)
+        {
+            p[b] = 0xff;
+            p[bytesPerSample + b] = (juce::uint8) (b + 1 == bytesPerSample ? 0x80 : 0x00);
+            p[2 * bytesPerSample + b] = (juce::uint8) (b + 1 == bytesPerSample ? 0x7f : 0xff);
+        }
+
+        if (c.isFloat)
+        {
+            const float specials[] = { 0.0f, -0.0f, 1.0f, -1.0f, 1.5e-45f, std::numeric_limits<float>::infinity(),
+                                       std::numeric_limits<float>::quiet_NaN(), 3.0e38f };
+            std::memcpy (p, specials, sizeof (specials));
+
+            for (size_t i = std::size (specials); i < numSamples; ++i)
+            {
+                const auto f = random.nextFloat() * 2.0f - 1.0f;
+                std::memcpy (p + 4 * i, &f, 4);
+            }
+        }
+
+        const auto claimed = (juce::uint32) samples.getSize();
+        auto stored = samples;
+
+        if (c.shortFile)
+            stored.setSize (samples.getSize() / 2 + 5);   // cut inside a frame
+
+        const auto file = work["source.wav"];
+        file.deleteFile();
+        ASSERT_TRUE (file.replaceWithData (handMadeWav (c.channels, c.bits, c.isFloat, stored, claimed).getData(),
+                                           36 + 8 + stored.getSize()));
+
+        auto source = WaveSourceFile::create (manager, { file }, false);
+        ASSERT_NE (source, nullptr);
+        ASSERT_EQ (source->getLengthInFrames(), c.frames);
+
+        auto job = run (source);
+        ASSERT_NE (job, nullptr);
+        ASSERT_EQ (job->getResult(), "");
+        auto copy = job->getTempSource();
+        ASSERT_NE (copy, nullptr);
+
+        const auto expected = directFloats (stored, c.bits, c.isFloat, numSamples);
+        const auto got = wordsOf (dataChunkOf (bytesOf (copy->files[0])));
+        ASSERT_EQ (got.size(), expected.size());
+
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ (got[i], expected[i]) << "sample " << i;
+
+        // sox clips 32-bit integers that round to 1.0; narrower ones it converts exactly.
+        if (haveSox && c.bits <= 24 && ! c.shortFile)
+        {
+            bool ok = false;
+            const auto sox = testing_support::runProgramForStdout ({ "sox", "-D", file.getFullPathName(), "-t", "f32", "-" }, &ok);
+            ASSERT_TRUE (ok);
+            EXPECT_TRUE (wordsOf (sox) == expected) << "sox converts otherwise";
+        }
+
+        job = nullptr;
+        copy = nullptr;
+    }
+}
+
+// A copy that hits the file-size limit (a full disk, as far as the program can tell) fails and leaves
+// no temporary file. Run in a child process that sets the limit for itself.
+TEST_F (TempCopyWorkerTest, CopyUnderAFileSizeLimitFailsAndLeavesNoTemporaryFile)
+{
+    testing_support::runChildTest ("TempCopyWorkerTest.DISABLED_CopyUnderFileSizeLimit");
+}
+
+TEST_F (TempCopyWorkerTest, DISABLED_CopyUnderFileSizeLimit)
+{
+    ASSERT_TRUE (writeIntWav (work["take.wav"], makeIntSignal (2, 300000, 24, 6), 24));
+    auto source = WaveSourceFile::create (manager, { work["take.wav"] }, false);
+    ASSERT_NE (source, nullptr);
+
+    // The source's size: the copy, 4/3 of it, cannot be completed.
+    ::signal (SIGXFSZ, SIG_IGN);
+    const auto limit = (rlim_t) work["take.wav"].getSize();
+    rlimit rl { limit, limit };
+    ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &rl), 0);
+
+    auto job = run (source);
+    ASSERT_NE (job, nullptr);
+    EXPECT_EQ (job->getResult(), "write failed");
+    EXPECT_EQ (job->getTempSource(), nullptr);
+    EXPECT_TRUE (tempFiles().isEmpty()) << tempFiles().joinIntoString (" ");
 }
