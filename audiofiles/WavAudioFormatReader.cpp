@@ -7,7 +7,7 @@ namespace juce::mod
 namespace
 {
 // Sample data is read in pieces of this size (a multiple of 3 and of 4), or one frame when a frame is larger.
-constexpr int readBufferBytes = 5760;
+constexpr int readBufferBytes = 61440;
 
 int64 addClamped (int64 a, int64 b) noexcept
 {

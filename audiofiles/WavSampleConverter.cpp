@@ -54,10 +54,75 @@ void convertChannels (const uint8* frames, int numFileChannels, int* const* dest
     }
 }
 
+#if defined(__SSE2__)
+// Four 3-byte samples moved into the top bytes of four 32-bit lanes by one byte shuffle. Each load
+// reads 16 bytes for 12, so the last samples go through the plain loop.
+__attribute__ ((target ("ssse3"))) int leftAlign24Ssse3 (const uint8* src, int* dest, int numSamples) noexcept
+{
+    const auto spread = _mm_setr_epi8 (-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+    int i = 0;
+
+    for (; i + 4 + 2 <= numSamples; i += 4)
+    {
+        const auto x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 3 * i));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_shuffle_epi8 (x, spread));
+    }
+
+    return i;
+}
+
+// Stereo: two frames per load, each channel's samples gathered from two loads.
+__attribute__ ((target ("ssse3"))) int leftAlign24StereoSsse3 (const uint8* src, int* left, int* right, int numFrames) noexcept
+{
+    const auto leftSpread = _mm_setr_epi8 (-1, 0, 1, 2, -1, 6, 7, 8, -1, -1, -1, -1, -1, -1, -1, -1);
+    const auto rightSpread = _mm_setr_epi8 (-1, 3, 4, 5, -1, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1);
+    int i = 0;
+
+    for (; i + 4 + 1 <= numFrames; i += 4)
+    {
+        const auto x0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 6 * i));
+        const auto x1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 6 * i + 12));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (left + i),
+                          _mm_unpacklo_epi64 (_mm_shuffle_epi8 (x0, leftSpread), _mm_shuffle_epi8 (x1, leftSpread)));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (right + i),
+                          _mm_unpacklo_epi64 (_mm_shuffle_epi8 (x0, rightSpread), _mm_shuffle_epi8 (x1, rightSpread)));
+    }
+
+    return i;
+}
+
+bool hasSsse3() noexcept
+{
+    static const bool has = __builtin_cpu_supports ("ssse3");
+    return has;
+}
+#endif
+
 template <int bytes>
 void convertChannels (const uint8* frames, int numFileChannels, int* const* dest, int numDest,
                       int destOffset, int numFrames) noexcept
 {
+   #if defined(__SSE2__)
+    // 24-bit mono and stereo into every channel's buffer: byte shuffles, the rest of the frames plainly.
+    if (bytes == 3 && (numFileChannels == 1 || numFileChannels == 2) && numDest >= numFileChannels
+        && dest[0] != nullptr && dest[numFileChannels - 1] != nullptr && hasSsse3())
+    {
+        const auto done = numFileChannels == 1
+                            ? leftAlign24Ssse3 (frames, dest[0] + destOffset, numFrames)
+                            : leftAlign24StereoSsse3 (frames, dest[0] + destOffset, dest[1] + destOffset, numFrames);
+
+        for (int ch = 0; ch < numFileChannels; ++ch)
+            for (int i = done; i < numFrames; ++i)
+                dest[ch][destOffset + i] = readSample<3> (frames + 3 * (static_cast<size_t> (i) * static_cast<size_t> (numFileChannels) + static_cast<size_t> (ch)));
+
+        for (int ch = numFileChannels; ch < numDest; ++ch)
+            if (dest[ch] != nullptr)
+                zeromem (dest[ch] + destOffset, sizeof (int) * static_cast<size_t> (numFrames));
+
+        return;
+    }
+   #endif
+
     switch (numFileChannels)
     {
         case 1:  convertChannels<bytes, 1> (frames, 1, dest, numDest, destOffset, numFrames); break;
@@ -111,6 +176,7 @@ Range<float> minMaxOf (const uint8* frames, int numFileChannels, int channel, in
 
     return { leftAlignedToFloat (lo), leftAlignedToFloat (hi) };
 }
+
 constexpr float leftAlignedScale = 1.0f / 2147483648.0f;
 
 template <int bytes>
@@ -152,14 +218,13 @@ void toFloats32 (const uint8* src, float* dest, int numSamples) noexcept
     toFloatsScalar<4> (src + 4 * i, dest + i, numSamples - i);
 }
 
-// Four 3-byte samples moved into the top bytes of four 32-bit lanes by one byte shuffle.
+// As leftAlign24Ssse3, converted to float on the way.
 __attribute__ ((target ("ssse3"))) void toFloats24Ssse3 (const uint8* src, float* dest, int numSamples) noexcept
 {
     const auto scale = _mm_set1_ps (leftAlignedScale);
     const auto spread = _mm_setr_epi8 (-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
     int i = 0;
 
-    // Each load reads 16 bytes for 12: the last four samples go through the scalar loop.
     for (; i + 4 + 2 <= numSamples; i += 4)
     {
         const auto x = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + 3 * i));
@@ -171,9 +236,7 @@ __attribute__ ((target ("ssse3"))) void toFloats24Ssse3 (const uint8* src, float
 
 void toFloats24 (const uint8* src, float* dest, int numSamples) noexcept
 {
-    static const bool hasSsse3 = __builtin_cpu_supports ("ssse3");
-
-    if (hasSsse3)
+    if (hasSsse3())
         toFloats24Ssse3 (src, dest, numSamples);
     else
         toFloatsScalar<3> (src, dest, numSamples);
