@@ -3,8 +3,6 @@
 #include "app/TextHelpers.h"
 #include "library/FileListBar.h"
 
-#include <unordered_set>
-
 BatchRenamePane::BatchRenamePane (AppContext* context, FileListModel* fileListModel)
     : ctx (context), model (fileListModel)
 {
@@ -66,11 +64,6 @@ void BatchRenamePane::setErrorBox (ErrorBox box)
 void BatchRenamePane::setSelectedRows (const juce::SparseSet<int>& rows)
 {
     selectedRows = rows;
-    selectedPaths.clearQuick();
-
-    for (int i = 0; i < rows.size(); ++i)
-        if (auto* row = model->getItem (rows[i]))
-            selectedPaths.add (row->first().path.getFullPathName());
 
     if (rows.isEmpty())
     {
@@ -91,39 +84,18 @@ void BatchRenamePane::setSelectedRows (const juce::SparseSet<int>& rows)
     updateEnablement();
 }
 
-juce::SparseSet<int> BatchRenamePane::resolveSelectedRows() const
-{
-    std::unordered_set<juce::String> wanted;
-
-    for (auto& path : selectedPaths)
-        wanted.insert (path);
-
-    juce::SparseSet<int> rows;
-
-    for (int i = 0, n = model->getNumItems(); i < n && ! wanted.empty(); ++i)
-        if (auto* row = model->getItem (i))
-            if (wanted.erase (row->first().path.getFullPathName()) > 0)
-                rows.addRange ({ i, i + 1 });
-
-    return rows;
-}
-
 void BatchRenamePane::executeRename()
 {
-    if (selectedRows.isEmpty())
-        return;
-
     const auto prefix = prefixField.getText();
     const auto target = targetField.getText();
     const auto changeTo = changeToField.getText();
-
-    if (prefix.isEmpty() && target == changeTo)
-        return errorBox ("File names do not change.");
-
-    const auto rows = resolveSelectedRows();
+    const auto rows = getHighlightedRows != nullptr ? getHighlightedRows() : selectedRows;
 
     if (rows.isEmpty())
         return;
+
+    if (prefix.isEmpty() && target == changeTo)
+        return errorBox ("File names do not change.");
 
     auto plan = model->prepareRename (rows, prefix, target, changeTo);
 

@@ -20,8 +20,12 @@ public:
     /** Told the table's selection on every change. */
     void setSelectedRows (const juce::SparseSet<int>& rows);
 
-    /** The "Enter" button: renames the rows selected now. */
+    /** The "Enter" button: renames the rows highlighted now. */
     void executeRename();
+
+    /** Asked at Enter for the rows highlighted then (the pane's table, brought up to the model's
+        rows); without it, the rows told last. */
+    std::function<juce::SparseSet<int>()> getHighlightedRows;
 
     void updateEnablement();
 
@@ -41,10 +45,6 @@ public:
     juce::DrawableButton& getCloseButton() noexcept { return closeButton; }
 
 private:
-    /** The rows listed now whose first file is one of those selected; rows shift while a folder
-        is read and at the regroup, so indices told earlier may name other files by now. */
-    juce::SparseSet<int> resolveSelectedRows() const;
-
     AppContext* const ctx;
     FileListModel* const model;
     TitleLabel titleLabel;
@@ -54,7 +54,6 @@ private:
     juce::TextButton undoButton { "Undo" };
     juce::DrawableButton closeButton { "close", juce::DrawableButton::ImageOnButtonBackground };
     juce::SparseSet<int> selectedRows;
-    juce::StringArray selectedPaths;   // first file of each selected row, as told
     ErrorBox errorBox = showErrorBox;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BatchRenamePane)

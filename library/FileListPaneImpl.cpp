@@ -9,6 +9,8 @@
 #include "library/FileTransfer.h"
 #include "library/ThumbnailComponent.h"
 
+#include <unordered_map>
+
 namespace
 {
 struct Column
@@ -108,7 +110,14 @@ FileListPaneImpl::FileListPaneImpl (AppContext* context, FileListModel* fileList
 
     model->addChangeListener (this);
     ctx->clipboard.addChangeListener (this);
+    ctx->notificationCenter.addListener (this);
     updateCutPaths();
+
+    renameBar.getHighlightedRows = [this]
+    {
+        followRows();
+        return table.getSelectedRows();
+    };
 
     startExternalDrag = [this] (const juce::StringArray& uris, std::function<void()> finished)
     {
@@ -121,6 +130,7 @@ FileListPaneImpl::~FileListPaneImpl()
     if (renameEditor != nullptr)
         renameEditor->dismiss();
 
+    ctx->notificationCenter.removeListener (this);
     ctx->clipboard.removeChangeListener (this);
     model->removeChangeListener (this);
     ctx->settings.setValue (columnStateKey, table.getHeader().toString());
@@ -220,6 +230,8 @@ bool FileListPaneImpl::updateCommandInfo (juce::CommandID id, juce::ApplicationC
 
 bool FileListPaneImpl::perform (const juce::ApplicationCommandTarget::InvocationInfo& info)
 {
+    followRows();
+
     switch (info.commandID)
     {
         case AppCommandIDs::playback:
@@ -530,7 +542,7 @@ void FileListPaneImpl::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == model)
     {
-        table.updateContent();
+        followRows();
         table.repaint();
         emptyHint.setVisible (model->getFolder().getFullPathName().isEmpty());
     }
@@ -680,12 +692,82 @@ juce::String FileListPaneImpl::getCellTooltip (int rowNumber, int columnId)
 
 void FileListPaneImpl::selectedRowsChanged (int)
 {
+    // The table drops selected rows past a shorter list itself: followRows answers for that.
+    if (followingRows)
+        return;
+
+    selectedPaths = pathsOfRows (table.getSelectedRows());
+    selectionChanged (true);
+}
+
+void FileListPaneImpl::selectionChanged (bool chosenByUser)
+{
     renameBar.setSelectedRows (table.getSelectedRows());
 
-    if (table.getNumSelectedRows() == 1)
+    if (chosenByUser && table.getNumSelectedRows() == 1)
         chooseFiles (table.getSelectedRow (0), false);
 
     ctx->commandManager.commandStatusChanged();
+}
+
+juce::StringArray FileListPaneImpl::pathsOfRows (const juce::SparseSet<int>& rows) const
+{
+    juce::StringArray paths;
+
+    for (int r = 0; r < rows.getNumRanges(); ++r)
+        for (auto i = rows.getRange (r).getStart(); i < rows.getRange (r).getEnd(); ++i)
+            if (const auto* row = model->getItem (i))
+                paths.add (row->first().path.getFullPathName());
+
+    return paths;
+}
+
+void FileListPaneImpl::followRows()
+{
+    const juce::ScopedValueSetter<bool> following (followingRows, true);
+    table.updateContent();
+
+    juce::SparseSet<int> rows;
+
+    if (! selectedPaths.isEmpty())
+    {
+        std::unordered_set<juce::String> wanted (selectedPaths.begin(), selectedPaths.end());
+
+        for (int i = 0, n = model->getNumItems(); i < n && ! wanted.empty(); ++i)
+            if (wanted.erase (model->getItem (i)->first().path.getFullPathName()) > 0)
+                rows.addRange ({ i, i + 1 });
+    }
+
+    const auto rowsChanged = rows != table.getSelectedRows();
+
+    if (rowsChanged)
+        table.setSelectedRows (rows, juce::dontSendNotification);
+
+    if (auto paths = pathsOfRows (rows); paths != selectedPaths)
+    {
+        selectedPaths = std::move (paths);
+        selectionChanged (false);
+    }
+    else if (rowsChanged)
+    {
+        ctx->commandManager.commandStatusChanged();
+    }
+}
+
+void FileListPaneImpl::filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves)
+{
+    // A selected file renamed or moved stays selected under its new name.
+    if (selectedPaths.isEmpty())
+        return;
+
+    std::unordered_map<juce::String, int> indexOfPath;
+
+    for (int i = 0; i < selectedPaths.size(); ++i)
+        indexOfPath.emplace (selectedPaths[i], i);
+
+    for (const auto& [from, to] : moves)
+        if (const auto it = indexOfPath.find (from.getFullPathName()); it != indexOfPath.end())
+            selectedPaths.set (it->second, to.getFullPathName());
 }
 
 void FileListPaneImpl::returnKeyPressed (int)

@@ -20,7 +20,8 @@ struct FileListRow;
 class FileListPaneImpl : public FileListPane,
                          public juce::ChangeListener,
                          public juce::TableListBoxModel,
-                         public juce::FileDragAndDropTarget
+                         public juce::FileDragAndDropTarget,
+                         private AppNotificationCenter::NotificationListener
 {
 public:
     FileListPaneImpl (AppContext* context, FileListModel* model);
@@ -121,7 +122,15 @@ public:
     /** Called in place of showing the context menu (tests count the menus). */
     std::function<void()> onPopupMenu;
 
+    /** Brings the table up to the model's rows and selects again the rows of the files selected
+        before; files no longer listed drop out. Runs on every change of the rows and before each
+        command, so commands act on the rows highlighted. */
+    void followRows();
+
 private:
+    void selectionChanged (bool chosenByUser);
+    juce::StringArray pathsOfRows (const juce::SparseSet<int>& rows) const;
+    void filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves) override;
     void chooseFiles (int rowNumber, bool play);
     bool isCut (const FileListRow& row) const;
     void updateCutPaths();
@@ -146,6 +155,11 @@ private:
     bool isDraggingFiles = false;
     TableMarginClickHook marginClickHook { &table };
     juce::Label emptyHint;
+
+    // The selection as files: the first file of each selected row. Row indices name other files as
+    // soon as rows arrive, leave or move.
+    juce::StringArray selectedPaths;
+    bool followingRows = false;
 
     // Paths of the files on the clipboard after a cut, rebuilt on its change message: cells ask
     // for every row they paint.

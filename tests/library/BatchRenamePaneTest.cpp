@@ -1,5 +1,5 @@
 // The rename bar on a real model and real files: the fields, the four refusals, Enter and Undo on
-// disk, and renaming the files that were selected even after the rows moved under them.
+// disk. (Renaming the files highlighted after the rows moved under them: FileListSelectionTest.)
 
 #include "library/BatchRenamePane.h"
 #include "library/FileListTestSupport.h"
@@ -137,35 +137,6 @@ TEST_F (BatchRenamePaneTest, AnotherFolderDisablesUndo)
     fixture.listAndWait (other.getFolder());
     EXPECT_FALSE (fixture.model->canUndoRename());
     EXPECT_TRUE (testing_support::pumpUntil ([this] { return ! bar->getUndoButton().isEnabled(); }));
-}
-
-TEST_F (BatchRenamePaneTest, EnterRenamesTheSelectedFilesAfterRowsShifted)
-{
-    select ({ "Take2.wav", "Take3.wav" });
-
-    // A file sorting before them arrives: every row below it moves down by one.
-    const auto early = writeWav (fixture.files["Early.wav"]);
-    fixture.context->notificationCenter.notifyFilesCreated ({ early });
-    ASSERT_TRUE (fixture.waitIdle());
-    ASSERT_EQ (fixture.rowIndex ("Early.wav"), 0);
-
-    fill ("X_", "", "");
-    bar->executeRename();
-    EXPECT_TRUE (errors.isEmpty());
-    EXPECT_TEXTS (filesOnDisk(), (juce::StringArray { "Early.wav", "Take1.wav", "X_Take2.wav", "X_Take3.wav" }));
-}
-
-TEST_F (BatchRenamePaneTest, EnterSkipsRowsNoLongerListed)
-{
-    select ({ "Take1.wav", "Take2.wav" });
-    const auto gone = fixture.files["Take1.wav"];
-    ASSERT_TRUE (gone.deleteFile());
-    fixture.context->notificationCenter.notifyFilesDeleted ({ gone });
-    ASSERT_TRUE (fixture.waitIdle());
-
-    fill ("X_", "", "");
-    bar->executeRename();
-    EXPECT_TEXTS (filesOnDisk(), (juce::StringArray { "Take3.wav", "X_Take2.wav" }));
 }
 
 TEST_F (BatchRenamePaneTest, Layout)

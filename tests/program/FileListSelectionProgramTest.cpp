@@ -1,0 +1,290 @@
+// The file list's highlight through the real program: it stays on the files the user chose when a
+// paste, a filter or a rename changes the rows, and Delete takes exactly those files to the trash
+// (trash-list, from trash-cli, is the oracle). Every file is hashed before and after.
+#include "app/AppContext.h"
+#include "library/FileListTestSupport.h"
+#include "program/ProgramTestSupport.h"
+
+#include <map>
+
+using namespace program_test;
+
+namespace
+{
+juce::String utf8 (const char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
+}
+
+juce::String hashOf (const juce::File& file)
+{
+    const auto r = testing_support::runProgram ({ "sha256sum", "--", file.getFullPathName() });
+    return r.exitCode == 0 ? r.output.upToFirstOccurrenceOf (" ", false, false) : "unreadable " + file.getFullPathName();
+}
+
+/** Every file below the folder by its relative path, with the hash of its bytes. */
+std::map<juce::String, juce::String> hashAll (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> hashes;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true))
+        hashes[f.getRelativePathFrom (folder)] = hashOf (f);
+
+    return hashes;
+}
+
+/** Reads the screen's pixels, to tell highlighted rows from the others. */
+class ScreenReader
+{
+public:
+    ScreenReader() : display (XOpenDisplay (nullptr)) {}
+    ~ScreenReader() { if (display != nullptr) XCloseDisplay (display); }
+
+    /** The colours of one screen line from x to x + width. */
+    std::vector<juce::uint32> line (int x, int y, int width)
+    {
+        std::vector<juce::uint32> pixels;
+
+        if (auto* image = XGetImage (display, DefaultRootWindow (display), x, y, (unsigned) width, 1, AllPlanes, ZPixmap))
+        {
+            for (int i = 0; i < width; ++i)
+                pixels.push_back ((juce::uint32) XGetPixel (image, i, 0) & 0xffffff);
+
+            XDestroyImage (image);
+        }
+
+        return pixels;
+    }
+
+    /** The colour most of the line has. */
+    juce::uint32 dominant (int x, int y, int width)
+    {
+        std::map<juce::uint32, int> counts;
+
+        for (auto p : line (x, y, width))
+            ++counts[p];
+
+        juce::uint32 best = 0;
+        int most = -1;
+
+        for (auto& [colour, count] : counts)
+            if (count > most)
+                most = count, best = colour;
+
+        return best;
+    }
+
+private:
+    Display* display;
+};
+
+void writeSettings (const juce::File& settingsFile, const juce::File& root, const juce::File& selected)
+{
+    settingsFile.getParentDirectory().createDirectory();
+    juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
+
+    juce::XmlElement library ("FolderTreeList");
+    library.createNewChildElement ("Path")->addTextElement (root.getFullPathName());
+    settings.setValue ("Library", &library);
+
+    // The tree names an item by its parents' names and its own, each a path with backslashes.
+    const auto nameOf = [] (const juce::File& f) { return f.getFullPathName().replaceCharacter ('/', '\\'); };
+    juce::XmlElement tree ("OPEN");
+    tree.setAttribute ("id", "root");
+    tree.setAttribute ("scrollPos", 0);
+    tree.createNewChildElement ("OPEN")->setAttribute ("id", root.getFullPathName());
+    tree.createNewChildElement ("SELECTED")->setAttribute ("id", "/root/" + nameOf (root) + "/" + nameOf (selected));
+    settings.setValue ("FolderTreePaneState", &tree);
+
+    settings.setValue ("MainWindowState", "0 0 1280 960");
+    settings.setValue ("FolderTreePaneDepth", 200);
+    settings.setValue ("AudioPlayerDrawerDepth", 300);
+    settings.setValue ("FileListSortOrder", "1,1");   // by name, ascending
+    settings.saveIfNeeded();
+}
+
+// The first row of the file list in the window state above (as the editor's program test finds it).
+constexpr int firstRowX = 600, firstRowY = 482;
+constexpr int rowHeight = 22;
+constexpr int treeRowX = 52, treeFirstRowY = 24 + 68 + 10;
+} // namespace
+
+TEST (Program, FileListHighlightFollowsTheChosenFiles)
+{
+    XConnection x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+    WAVORIUM_REQUIRE_PROGRAM ("trash-list");
+
+    testing_support::TempFolder config, dataHome, data;
+    const auto root = data["Rec"];
+    const auto day = root.getChildFile ("Day");
+    const auto other = root.getChildFile ("Other");
+    ASSERT_TRUE (day.createDirectory().wasOk());
+    ASSERT_TRUE (other.createDirectory().wasOk());
+
+    const auto umlauts = utf8 ("R\xc3\xb6hre \xc3\x9c" "berblick.wav");
+    const juce::StringArray dayNames { "A.wav", "B.wav", "birdsong at dawn.wav", "C_keep.wav", "D_keep.wav", "hum_long.wav", umlauts };
+
+    for (int i = 0; i < dayNames.size(); ++i)
+        ASSERT_EQ (testing_support::runProgram ({ "sox", "-n", "-r", "48000", "-c", "2", "-b", "24", day.getChildFile (dayNames[i]).getFullPathName(),
+                                                  "synth", "0.5", "sine", juce::String (200 + 50 * i) }).exitCode, 0);
+
+    ASSERT_EQ (testing_support::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", other.getChildFile ("0 first.wav").getFullPathName(),
+                                              "synth", "0.5", "sine", "99" }).exitCode, 0);
+
+    const auto before = hashAll (root);
+    writeSettings (config["VORN/OMBRIX Wavorium/settings.xml"], root, day);
+
+    const filelist_test::ScopedDataHome trashHere (dataHome.getFolder());   // the program's trash, and trash-list's
+
+    ProgramProcess program (config.getFolder());
+    ASSERT_TRUE (program.started());
+    auto window = waitForWindow (x, 60000);
+    ASSERT_NE (window, 0u);
+    const auto area = settledArea (x, window);
+    juce::Thread::sleep (2000);   // the listing
+
+    const auto rowY = [] (int row) { return firstRowY + row * rowHeight; };
+    const auto click = [&] (int px, int py, bool withCtrl = false)
+    {
+        bool ok = xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (px), juce::String (py) });
+
+        if (withCtrl)
+            ok = ok && xdotool ({ "keydown", "ctrl" });
+
+        ok = ok && xdotool ({ "click", "1" });
+
+        if (withCtrl)
+            ok = ok && xdotool ({ "keyup", "ctrl" });
+
+        juce::Thread::sleep (400);
+        return ok;
+    };
+
+    // The highlight colour, from a row the user clicked, against the colour of one not clicked.
+    ScreenReader screen;
+    ASSERT_TRUE (click (firstRowX, rowY (3)));
+    const auto lineOf = [&] (int row) { return screen.dominant (area.getX() + 220, area.getY() + rowY (row) - 8, 1040); };
+    const auto highlight = lineOf (3);
+    ASSERT_NE (highlight, lineOf (0)) << "a clicked row is highlighted";
+
+    const auto highlightedRows = [&] (int numRows)
+    {
+        juce::Array<int> rows;
+
+        for (int r = 0; r < numRows; ++r)
+            if (lineOf (r) == highlight)
+                rows.add (r);
+
+        return rows;
+    };
+
+    // Listed names in display order, to read the highlighted rows as names.
+    const auto highlightedNames = [&] (const juce::StringArray& listed)
+    {
+        juce::StringArray names;
+
+        for (auto r : highlightedRows (listed.size()))
+            names.add (listed[r]);
+
+        return names.joinIntoString (" | ");
+    };
+
+    // 1. Paste a file that sorts first while two rows below it are highlighted.
+    ASSERT_TRUE (click (treeRowX, treeFirstRowY + 2 * 20));   // Other
+    juce::Thread::sleep (1000);
+    ASSERT_TRUE (click (firstRowX, rowY (0)));
+    ASSERT_TRUE (pressKeys (window, { "ctrl+c" }));
+    ASSERT_TRUE (click (treeRowX, treeFirstRowY + 1 * 20));   // Day
+    juce::Thread::sleep (1000);
+    ASSERT_TRUE (click (firstRowX, rowY (3)));
+    ASSERT_TRUE (click (firstRowX, rowY (4), true));
+    EXPECT_EQ (highlightedNames (dayNames), juce::StringArray ({ "C_keep.wav", "D_keep.wav" }).joinIntoString (" | "));
+    ASSERT_TRUE (pressKeys (window, { "ctrl+v" }));
+    ASSERT_TRUE (waitFor ([&] { return day.getChildFile ("0 first.wav").existsAsFile(); }, 20000));
+    juce::Thread::sleep (1500);
+
+    auto listed = dayNames;
+    listed.insert (0, "0 first.wav");
+    EXPECT_EQ (highlightedNames (listed), juce::StringArray ({ "C_keep.wav", "D_keep.wav" }).joinIntoString (" | "));
+
+    // 2. A filter that only the two other files match: nothing is highlighted, then or after.
+    ASSERT_TRUE (click (firstRowX, rowY (1)));    // A.wav
+    ASSERT_TRUE (click (firstRowX, rowY (2), true));   // B.wav
+    EXPECT_EQ (highlightedNames (listed), juce::StringArray ({ "A.wav", "B.wav" }).joinIntoString (" | "));
+
+    // The filter's search field lies in the filter bar, 32 + 88 + the header (28) above the rows.
+    const auto filterX = 200 + 4 + 4 + 72 + 4 + 100;
+    const auto filterY = firstRowY - rowHeight / 2 - 28 - 88 - 16;
+    ASSERT_TRUE (click (filterX, filterY));
+    ASSERT_TRUE (typeText (window, "keep"));
+    ASSERT_TRUE (pressKeys (window, { "Return" }));
+    juce::Thread::sleep (1000);
+    EXPECT_TRUE (highlightedRows (2).isEmpty()) << "rows of files the user did not choose stay plain";
+
+    // Case folded beyond ASCII: the umlaut name is found by its lower-case words.
+    ASSERT_TRUE (click (filterX, filterY));
+    ASSERT_TRUE (pressKeys (window, { "ctrl+a", "BackSpace" }));
+    ASSERT_TRUE (typeText (window, utf8 ("\xc3\xbc" "berblick r\xc3\xb6hre")));
+    ASSERT_TRUE (pressKeys (window, { "Return" }));
+    juce::Thread::sleep (1000);
+    ASSERT_TRUE (click (firstRowX, rowY (0)));
+    EXPECT_EQ (highlightedRows (3).size(), 1) << "one row listed, and it can be chosen";
+
+    ASSERT_TRUE (click (filterX, filterY));
+    ASSERT_TRUE (pressKeys (window, { "ctrl+a", "BackSpace", "Return" }));
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (highlightedNames (listed), juce::StringArray ({ umlauts }).joinIntoString (" | "));
+
+    // 3. Two files renamed with the prefix "zz_" sort to the end and stay highlighted.
+    ASSERT_TRUE (click (firstRowX, rowY (3)));          // birdsong at dawn.wav
+    ASSERT_TRUE (click (firstRowX, rowY (6), true));    // hum_long.wav
+    EXPECT_EQ (highlightedNames (listed), juce::StringArray ({ "birdsong at dawn.wav", "hum_long.wav" }).joinIntoString (" | "));
+
+    const auto renameBarY = firstRowY - rowHeight / 2 - 28 - 88;
+    ASSERT_TRUE (click (200 + 176 + 40, renameBarY + 16));   // Prefix
+    ASSERT_TRUE (typeText (window, "zz_"));
+    ASSERT_TRUE (pressKeys (window, { "Return" }));
+    ASSERT_TRUE (click (area.getWidth() - 156 + 32, renameBarY + 72));   // Enter
+    ASSERT_TRUE (waitFor ([&] { return day.getChildFile ("zz_hum_long.wav").existsAsFile(); }, 20000));
+    juce::Thread::sleep (1500);
+
+    listed = { "0 first.wav", "A.wav", "B.wav", "C_keep.wav", "D_keep.wav", umlauts, "zz_birdsong at dawn.wav", "zz_hum_long.wav" };
+    EXPECT_EQ (highlightedNames (listed), juce::StringArray ({ "zz_birdsong at dawn.wav", "zz_hum_long.wav" }).joinIntoString (" | "));
+
+    // 4. Delete, "Move to trashbin": the trash holds exactly the two renamed files.
+    ASSERT_TRUE (pressKeys (window, { "Delete" }));
+    auto confirm = waitForWindow (x, 20000, "Confirm");
+    ASSERT_NE (confirm, 0u) << "the question appeared";
+    ASSERT_TRUE (pressKeys (confirm, { "m" }));
+    EXPECT_TRUE (waitFor ([&] { return ! day.getChildFile ("zz_hum_long.wav").exists(); }, 20000));
+    juce::Thread::sleep (500);
+
+    const auto trashList = testing_support::runProgram ({ "trash-list" });
+    juce::StringArray trashed;
+
+    for (auto& line : juce::StringArray::fromLines (trashList.output))
+        if (line.contains (root.getFullPathName()))
+            trashed.add (line.fromFirstOccurrenceOf (root.getFullPathName() + "/", false, false));
+
+    trashed.sort (false);
+    EXPECT_EQ (trashed.joinIntoString (" | "), "Day/zz_birdsong at dawn.wav | Day/zz_hum_long.wav") << trashList.output;
+
+    ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
+    EXPECT_EQ (program.waitForExit (60000), 0);
+
+    // Every file: unchanged where it was, the renamed ones in the trash with their bytes, the pasted
+    // copy equal to its source.
+    auto expected = before;
+    expected.erase ("Day/birdsong at dawn.wav");
+    expected.erase ("Day/hum_long.wav");
+    expected["Day/0 first.wav"] = before.at ("Other/0 first.wav");
+    EXPECT_EQ (hashAll (root), expected);
+
+    const auto trashFiles = dataHome["Trash/files"];
+    EXPECT_EQ (hashOf (trashFiles.getChildFile ("zz_birdsong at dawn.wav")), before.at ("Day/birdsong at dawn.wav"));
+    EXPECT_EQ (hashOf (trashFiles.getChildFile ("zz_hum_long.wav")), before.at ("Day/hum_long.wav"));
+}
