@@ -54,8 +54,22 @@ bool isSpace (juce::juce_wchar c) noexcept
     const auto l = unicodeTables();
     return (l != (locale_t) 0 ? iswspace_l ((wint_t) c, l) : iswspace ((wint_t) c)) != 0;
 }
+#elif JUCE_WINDOWS
+// The same from the runtime's UTF-8 locale object; its wide characters are 16 bits, so characters
+// beyond them are left as they are.
+_locale_t unicodeTables() noexcept
+{
+    static const _locale_t tables = _create_locale (LC_CTYPE, ".UTF-8");
+    return tables;
+}
+
+bool fitsWideChar (juce::juce_wchar c) noexcept { return c >= 0 && c <= 0xffff; }
+
+juce::juce_wchar toUpper (juce::juce_wchar c) noexcept { return fitsWideChar (c) ? (juce::juce_wchar) _towupper_l ((wint_t) c, unicodeTables()) : c; }
+juce::juce_wchar toLower (juce::juce_wchar c) noexcept { return fitsWideChar (c) ? (juce::juce_wchar) _towlower_l ((wint_t) c, unicodeTables()) : c; }
+bool isAlnum (juce::juce_wchar c) noexcept { return fitsWideChar (c) && _iswalnum_l ((wint_t) c, unicodeTables()) != 0; }
+bool isSpace (juce::juce_wchar c) noexcept { return fitsWideChar (c) && _iswspace_l ((wint_t) c, unicodeTables()) != 0; }
 #else
-// Windows answers for every letter in any locale.
 juce::juce_wchar toUpper (juce::juce_wchar c) noexcept { return (juce::juce_wchar) towupper ((wint_t) c); }
 juce::juce_wchar toLower (juce::juce_wchar c) noexcept { return (juce::juce_wchar) towlower ((wint_t) c); }
 bool isAlnum (juce::juce_wchar c) noexcept { return iswalnum ((wint_t) c) != 0; }

@@ -145,7 +145,6 @@ TEST (Program, FileListHighlightFollowsTheChosenFiles)
     auto window = waitForWindow (x, 60000);
     ASSERT_NE (window, 0u);
     const auto area = settledArea (x, window);
-    juce::Thread::sleep (2000);   // the listing
 
     const auto rowY = [] (int row) { return firstRowY + row * rowHeight; };
     const auto click = [&] (int px, int py, bool withCtrl = false)
@@ -164,12 +163,14 @@ TEST (Program, FileListHighlightFollowsTheChosenFiles)
         return ok;
     };
 
-    // The highlight colour, from a row the user clicked, against the colour of one not clicked.
+    // The highlight colour, from a row the user clicked (clicked again until the listing is
+    // there), against the colour of one not clicked.
     ScreenReader screen;
-    ASSERT_TRUE (click (firstRowX, rowY (3)));
     const auto lineOf = [&] (int row) { return screen.dominant (area.getX() + 220, area.getY() + rowY (row) - 8, 1040); };
+    ASSERT_TRUE (waitFor ([&] { return click (firstRowX, rowY (3)) && lineOf (3) != lineOf (0); }, 60000))
+        << "a clicked row is highlighted";
     const auto highlight = lineOf (3);
-    ASSERT_NE (highlight, lineOf (0)) << "a clicked row is highlighted";
+    const auto plainRow = lineOf (0);
 
     const auto highlightedRows = [&] (int numRows)
     {
@@ -182,7 +183,8 @@ TEST (Program, FileListHighlightFollowsTheChosenFiles)
         return rows;
     };
 
-    // Listed names in display order, to read the highlighted rows as names.
+    // The highlighted rows as names, through the names listed in display order; the screen is read
+    // until it shows the expected names or the time is up.
     const auto highlightedNames = [&] (const juce::StringArray& listed)
     {
         juce::StringArray names;
@@ -193,28 +195,37 @@ TEST (Program, FileListHighlightFollowsTheChosenFiles)
         return names.joinIntoString (" | ");
     };
 
+    const auto expectHighlighted = [&] (const juce::StringArray& listed, const juce::StringArray& names)
+    {
+        const auto wanted = names.joinIntoString (" | ");
+        waitFor ([&] { return highlightedNames (listed) == wanted; }, 20000);
+        EXPECT_EQ (highlightedNames (listed), wanted);
+    };
+
+    // A click on a row once the folder is listed.
+    const auto clickListedRow = [&] (int row) { return waitFor ([&] { return click (firstRowX, rowY (row)) && lineOf (row) == highlight; }, 30000); };
+
     // 1. Paste a file that sorts first while two rows below it are highlighted.
-    ASSERT_TRUE (click (treeRowX, treeFirstRowY + 2 * 20));   // Other
-    juce::Thread::sleep (1000);
-    ASSERT_TRUE (click (firstRowX, rowY (0)));
+    ASSERT_TRUE (click (treeRowX, treeFirstRowY + 2 * 20));   // Other: one row, a click below it highlights nothing
+    ASSERT_TRUE (waitFor ([&] { return click (firstRowX, rowY (1)) && lineOf (1) == plainRow; }, 20000));
+    ASSERT_TRUE (clickListedRow (0));
     ASSERT_TRUE (pressKeys (window, { "ctrl+c" }));
     ASSERT_TRUE (click (treeRowX, treeFirstRowY + 1 * 20));   // Day
-    juce::Thread::sleep (1000);
-    ASSERT_TRUE (click (firstRowX, rowY (3)));
+    ASSERT_TRUE (waitFor ([&] { return lineOf (0) != highlight; }, 20000));
+    ASSERT_TRUE (clickListedRow (3));
     ASSERT_TRUE (click (firstRowX, rowY (4), true));
-    EXPECT_EQ (highlightedNames (dayNames), juce::StringArray ({ "C_keep.wav", "D_keep.wav" }).joinIntoString (" | "));
+    expectHighlighted (dayNames, { "C_keep.wav", "D_keep.wav" });
     ASSERT_TRUE (pressKeys (window, { "ctrl+v" }));
     ASSERT_TRUE (waitFor ([&] { return day.getChildFile ("0 first.wav").existsAsFile(); }, 20000));
-    juce::Thread::sleep (1500);
 
     auto listed = dayNames;
     listed.insert (0, "0 first.wav");
-    EXPECT_EQ (highlightedNames (listed), juce::StringArray ({ "C_keep.wav", "D_keep.wav" }).joinIntoString (" | "));
+    expectHighlighted (listed, { "C_keep.wav", "D_keep.wav" });
 
     // 2. A filter that only the two other files match: nothing is highlighted, then or after.
-    ASSERT_TRUE (click (firstRowX, rowY (1)));    // A.wav
+    ASSERT_TRUE (click (firstRowX, rowY (1)));         // A.wav
     ASSERT_TRUE (click (firstRowX, rowY (2), true));   // B.wav
-    EXPECT_EQ (highlightedNames (listed), juce::StringArray ({ "A.wav", "B.wav" }).joinIntoString (" | "));
+    expectHighlighted (listed, { "A.wav", "B.wav" });
 
     // The filter's search field lies in the filter bar, 32 + 88 + the header (28) above the rows.
     const auto filterX = 200 + 4 + 4 + 72 + 4 + 100;
@@ -222,7 +233,7 @@ TEST (Program, FileListHighlightFollowsTheChosenFiles)
     ASSERT_TRUE (click (filterX, filterY));
     ASSERT_TRUE (typeText (window, "keep"));
     ASSERT_TRUE (pressKeys (window, { "Return" }));
-    juce::Thread::sleep (1000);
+    waitFor ([&] { return highlightedRows (2).isEmpty(); }, 20000);
     EXPECT_TRUE (highlightedRows (2).isEmpty()) << "rows of files the user did not choose stay plain";
 
     // Case folded beyond ASCII: the umlaut name is found by its lower-case words.
@@ -230,19 +241,16 @@ TEST (Program, FileListHighlightFollowsTheChosenFiles)
     ASSERT_TRUE (pressKeys (window, { "ctrl+a", "BackSpace" }));
     ASSERT_TRUE (typeText (window, utf8 ("\xc3\xbc" "berblick r\xc3\xb6hre")));
     ASSERT_TRUE (pressKeys (window, { "Return" }));
-    juce::Thread::sleep (1000);
-    ASSERT_TRUE (click (firstRowX, rowY (0)));
-    EXPECT_EQ (highlightedRows (3).size(), 1) << "one row listed, and it can be chosen";
+    EXPECT_TRUE (clickListedRow (0)) << "one row listed, and it can be chosen";
 
     ASSERT_TRUE (click (filterX, filterY));
     ASSERT_TRUE (pressKeys (window, { "ctrl+a", "BackSpace", "Return" }));
-    juce::Thread::sleep (1000);
-    EXPECT_EQ (highlightedNames (listed), juce::StringArray ({ umlauts }).joinIntoString (" | "));
+    expectHighlighted (listed, { umlauts });
 
     // 3. Two files renamed with the prefix "zz_" sort to the end and stay highlighted.
     ASSERT_TRUE (click (firstRowX, rowY (3)));          // birdsong at dawn.wav
     ASSERT_TRUE (click (firstRowX, rowY (6), true));    // hum_long.wav
-    EXPECT_EQ (highlightedNames (listed), juce::StringArray ({ "birdsong at dawn.wav", "hum_long.wav" }).joinIntoString (" | "));
+    expectHighlighted (listed, { "birdsong at dawn.wav", "hum_long.wav" });
 
     const auto renameBarY = firstRowY - rowHeight / 2 - 28 - 88;
     ASSERT_TRUE (click (200 + 176 + 40, renameBarY + 16));   // Prefix
@@ -250,10 +258,9 @@ TEST (Program, FileListHighlightFollowsTheChosenFiles)
     ASSERT_TRUE (pressKeys (window, { "Return" }));
     ASSERT_TRUE (click (area.getWidth() - 156 + 32, renameBarY + 72));   // Enter
     ASSERT_TRUE (waitFor ([&] { return day.getChildFile ("zz_hum_long.wav").existsAsFile(); }, 20000));
-    juce::Thread::sleep (1500);
 
     listed = { "0 first.wav", "A.wav", "B.wav", "C_keep.wav", "D_keep.wav", umlauts, "zz_birdsong at dawn.wav", "zz_hum_long.wav" };
-    EXPECT_EQ (highlightedNames (listed), juce::StringArray ({ "zz_birdsong at dawn.wav", "zz_hum_long.wav" }).joinIntoString (" | "));
+    expectHighlighted (listed, { "zz_birdsong at dawn.wav", "zz_hum_long.wav" });
 
     // 4. Delete, "Move to trashbin": the trash holds exactly the two renamed files.
     ASSERT_TRUE (pressKeys (window, { "Delete" }));
