@@ -287,7 +287,7 @@ bool WavAudioFormatWriter::writeHeader()
     return true;
 }
 
-void WavAudioFormatWriter::interleave (const int* const* channels, int numValidChannels, int numSamples)
+void WavAudioFormatWriter::interleave (const int* const* channels, int numValidChannels, int numSamples, juce::uint8* dest)
 {
     const auto* sources = channels;
 
@@ -304,8 +304,6 @@ void WavAudioFormatWriter::interleave (const int* const* channels, int numValidC
 
         sources = sourcePointers.data();
     }
-
-    auto* dest = static_cast<juce::uint8*> (tempBlock.getData());
 
     switch (bitsPerSample)
     {
@@ -347,11 +345,17 @@ bool WavAudioFormatWriter::write (const int** samplesToWrite, int numSamples)
         if (tempBlock.getSize() < numBytes + 1)
             tempBlock.setSize ((size_t) numBytes + 1, false);
 
-        interleave (samplesToWrite, numValidChannels, numSamples);
+        interleave (samplesToWrite, numValidChannels, numSamples, static_cast<juce::uint8*> (tempBlock.getData()));
         source = tempBlock.getData();
     }
 
     return writeBytes (source, numBytes, numSamples);
+}
+
+void WavAudioFormatWriter::encodeFrames (const int* const* channels, int numFrames, void* dest)
+{
+    if (numFrames > 0)
+        interleave (channels, (int) numChannels, numFrames, static_cast<juce::uint8*> (dest));
 }
 
 bool WavAudioFormatWriter::writeFrames (const void* frames, int numFrames)

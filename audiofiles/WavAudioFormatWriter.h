@@ -29,6 +29,11 @@ public:
     /** Writes whole frames already in the file's layout (interleaved, little-endian, of this writer's
         depth and sample type): a copy made in that layout needs no pass through separate channels. */
     bool writeFrames (const void* frames, int numFrames);
+
+    /** The bytes that write() stores for numFrames frames of every channel (one pointer for each),
+        put into dest, which holds one byte more than those bytes. Shares no state with writeFrames(),
+        so another thread may write the previous frames meanwhile. */
+    void encodeFrames (const int* const* channels, int numFrames, void* dest);
     bool flush() override;
 
     /** Bytes from the header's start to the first metadata chunk, in every form. */
@@ -53,7 +58,7 @@ private:
     juce::uint64 getMetadataChunksSize() const;
     bool writeHeader();
     bool writeBytes (const void* data, juce::uint64 numBytes, int numFrames);
-    void interleave (const int* const* channels, int numValidChannels, int numSamples);
+    void interleave (const int* const* channels, int numValidChannels, int numSamples, juce::uint8* dest);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WavAudioFormatWriter)
 };

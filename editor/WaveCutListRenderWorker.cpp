@@ -1,5 +1,6 @@
 #include "editor/WaveCutListRenderWorker.h"
 #include "audiofiles/FlacTags.h"
+#include "editor/BlockWriteThread.h"
 #include "editor/SafeFileReplacer.h"
 #include "editor/WaveCutListBlockReader.h"
 #include "editor/WaveFileOutput.h"
@@ -94,12 +95,7 @@ juce::String WaveCutListRenderWorker::process()
             return WaveWorkerResult::failedToCreateWriter();
     }
 
-    const auto failure = blocks.readBlocks (*this, total, [&output] (juce::AudioBuffer<float>& buffer, int n, juce::int64)
-    {
-        return output.write (buffer.getArrayOfReadPointers(), n) ? juce::String() : WaveWorkerResult::writeFailed();
-    });
-
-    if (failure.isNotEmpty())
+    if (const auto failure = writeBlocks (blocks, output, total); failure.isNotEmpty())
         return failure;
 
     // The last chance to keep the targets untouched.
@@ -128,4 +124,40 @@ juce::String WaveCutListRenderWorker::process()
 
     setProgress (1.0);
     return {};
+}
+
+juce::String WaveCutListRenderWorker::writeBlocks (WaveCutListBlockReader& blocks, WaveFileOutput& output, juce::int64 total)
+{
+    const auto frameBytes = (size_t) output.getFrameBytes();
+
+    if (frameBytes == 0)
+        return blocks.readBlocks (*this, total, [&output] (juce::AudioBuffer<float>& buffer, int n, juce::int64)
+        {
+            return output.write (buffer.getArrayOfReadPointers(), n) ? juce::String() : WaveWorkerResult::writeFailed();
+        });
+
+    // One WAV file: each block is encoded here while a thread of its own writes (and hands to the
+    // disk) the one before, so neither the encoding nor the disk waits for the other.
+    BlockWriteThread writer (getThreadName() + " writer", frameBytes * WaveCutListBlockReader::blockFrames + 1,
+                             [&output, frameBytes] (const char* data, size_t numBytes)
+                             {
+                                 return output.writeFrames (data, (int) (numBytes / frameBytes));
+                             });
+
+    const auto failure = blocks.readBlocks (*this, total, [&] (juce::AudioBuffer<float>& buffer, int n, juce::int64)
+    {
+        auto* block = writer.getFreeBlock();
+
+        if (block == nullptr)
+            return WaveWorkerResult::writeFailed();
+
+        output.encodeFrames (buffer.getArrayOfReadPointers(), n, block);
+        writer.submit ((size_t) n * frameBytes);
+        return juce::String();
+    });
+
+    if (! writer.finish())
+        return WaveWorkerResult::writeFailed();
+
+    return failure;
 }

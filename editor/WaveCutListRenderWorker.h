@@ -3,6 +3,9 @@
 #include "app/AsyncProgressDialog.h"
 #include "editor/WaveCutList.h"
 
+class WaveCutListBlockReader;
+class WaveFileOutput;
+
 /** Renders a cut list into target files: one file with every channel, or one mono WAV file per
     channel for a multi-mono set. The format of a single target follows its extension (".wav" and
     ".bwf" WAV, ".aif"/".aiff" AIFF, ".flac" FLAC, ".ogg" Ogg Vorbis), at the requested bit depth
@@ -43,6 +46,8 @@ protected:
     juce::String process() override;
 
 private:
+    juce::String writeBlocks (WaveCutListBlockReader& blocks, WaveFileOutput& output, juce::int64 total);
+
     juce::AudioFormatManager* formatManager;
     WaveCutList cutList;
     juce::StringArray targets;

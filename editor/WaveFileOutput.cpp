@@ -142,6 +142,8 @@ bool WaveFileOutput::open (std::unique_ptr<juce::AudioFormat> fmt,
         writers.push_back (std::move (writer));
     }
 
+    // Taken once: a writer on another thread may rewrite its header (and this flag) after a failure.
+    floatSamples = writers.front()->isFloatingPoint();
     intChannels.assign ((size_t) channels, {});
     pointers.assign ((size_t) channels + 1, nullptr);
     return true;
@@ -180,19 +182,11 @@ void WaveFileOutput::floatToInt (const float* source, int* dest, int numSamples)
     }
 }
 
-bool WaveFileOutput::write (const float* const* channels, int numFrames)
+const int* const* WaveFileOutput::toIntChannels (const float* const* channels, int numFrames)
 {
-    if (writers.empty() || numFrames < 0)
-        return false;
-
-    if (numFrames == 0)
-        return true;
-
-    const auto floatData = writers.front()->isFloatingPoint();
-
     for (int c = 0; c < numChannels; ++c)
     {
-        if (floatData)
+        if (floatSamples)
         {
             // The writer takes float data through its integer interface, bit for bit.
             pointers[(size_t) c] = reinterpret_cast<const int*> (channels[c]);
@@ -210,6 +204,18 @@ bool WaveFileOutput::write (const float* const* channels, int numFrames)
     }
 
     pointers[(size_t) numChannels] = nullptr;
+    return pointers.data();
+}
+
+bool WaveFileOutput::write (const float* const* channels, int numFrames)
+{
+    if (writers.empty() || numFrames < 0)
+        return false;
+
+    if (numFrames == 0)
+        return true;
+
+    toIntChannels (channels, numFrames);
 
     if (writers.size() == 1)
         return writers.front()->write (pointers.data(), numFrames);
@@ -225,9 +231,25 @@ bool WaveFileOutput::write (const float* const* channels, int numFrames)
     return true;
 }
 
+juce::mod::WavAudioFormatWriter* WaveFileOutput::getSingleWavWriter() const
+{
+    return writers.size() == 1 ? dynamic_cast<juce::mod::WavAudioFormatWriter*> (writers.front().get()) : nullptr;
+}
+
+int WaveFileOutput::getFrameBytes() const
+{
+    return getSingleWavWriter() != nullptr ? numChannels * bitsPerSample / 8 : 0;
+}
+
+void WaveFileOutput::encodeFrames (const float* const* channels, int numFrames, void* dest)
+{
+    if (auto* wav = getSingleWavWriter(); wav != nullptr && numFrames > 0)
+        wav->encodeFrames (toIntChannels (channels, numFrames), numFrames, dest);
+}
+
 bool WaveFileOutput::writeFrames (const void* frames, int numFrames)
 {
-    auto* wav = writers.size() == 1 ? dynamic_cast<juce::mod::WavAudioFormatWriter*> (writers.front().get()) : nullptr;
+    auto* wav = getSingleWavWriter();
     return wav != nullptr && numFrames >= 0 && wav->writeFrames (frames, numFrames);
 }
 

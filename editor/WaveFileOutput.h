@@ -2,6 +2,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+namespace juce::mod
+{
+class WavAudioFormatWriter;
+}
+
 #include <memory>
 #include <vector>
 
@@ -46,6 +51,14 @@ public:
         format; false for other outputs or when the writer refused. */
     bool writeFrames (const void* frames, int numFrames);
 
+    /** For one file of the program's WAV format, the bytes per frame in the file; 0 for other outputs. */
+    int getFrameBytes() const;
+
+    /** For one file of the program's WAV format: the bytes of numFrames frames of every channel as
+        write() would store them, put into dest (getFrameBytes() * numFrames + 1 bytes), for
+        writeFrames() on another thread while the next frames are encoded here. */
+    void encodeFrames (const float* const* channels, int numFrames, void* dest);
+
     /** Deletes the writers, which complete the files and delete their streams. */
     void close();
 
@@ -61,12 +74,16 @@ public:
     static void floatToInt (const float* source, int* dest, int numSamples) noexcept;
 
 private:
+    juce::mod::WavAudioFormatWriter* getSingleWavWriter() const;
+    const int* const* toIntChannels (const float* const* channels, int numFrames);
+
     std::unique_ptr<juce::AudioFormat> format;
     std::vector<std::unique_ptr<juce::AudioFormatWriter>> writers;
     std::vector<std::vector<int>> intChannels;
     std::vector<const int*> pointers;
     int numChannels = 0;
     int bitsPerSample = 0;
+    bool floatSamples = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveFileOutput)
 };

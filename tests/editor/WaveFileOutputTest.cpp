@@ -89,3 +89,82 @@ TEST (WaveFileOutput, FormatFollowsTheExtensionAndBitDepthWhatItOffers)
     for (auto name : { "/x/a.mp3", "/x/a", "/x/a.wav.txt" })
         EXPECT_EQ (WaveFileOutput::createFormatForFile (juce::File (name)), nullptr) << name;
 }
+
+// Frames encoded in one place and written in another (as a save does on two threads) make the same
+// file, byte for byte, as writing the channels directly: every depth, float, several layouts, blocks
+// of uneven sizes.
+TEST (WaveFileOutput, EncodedFramesWriteTheSameFileAsTheChannels)
+{
+    std::mt19937 random (33);
+    std::uniform_real_distribution<float> value (-1.1f, 1.1f);
+
+    for (const int bits : { 8, 16, 24, 32 })
+        for (const int channels : { 1, 2, 3, 8 })
+        {
+            SCOPED_TRACE (juce::String (bits) + " bits, " + juce::String (channels) + " channels");
+            juce::AudioBuffer<float> signal (channels, 5003);
+
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < signal.getNumSamples(); ++i)
+                    signal.setSample (c, i, value (random));
+
+            signal.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
+
+            juce::StringPairArray metadata;
+            metadata.set ("bwav description", "Encoded frames");
+            juce::MemoryBlock direct, encoded;
+
+            for (auto* bytes : { &direct, &encoded })
+            {
+                WaveFileOutput output;
+                std::vector<std::unique_ptr<juce::OutputStream>> streams;
+                streams.push_back (std::make_unique<juce::MemoryOutputStream> (*bytes, false));
+                ASSERT_TRUE (output.open (WaveFileOutput::createFormatForFile (juce::File ("/x.wav")), std::move (streams),
+                                          48000.0, channels, bits, metadata));
+                ASSERT_EQ (output.getFrameBytes(), channels * bits / 8);
+                std::vector<char> block ((size_t) (output.getFrameBytes() * 2000 + 1));
+
+                for (int done = 0, n = 1; done < signal.getNumSamples(); done += n, n = juce::jmin (2000, n * 7 + 3))
+                {
+                    n = juce::jmin (n, signal.getNumSamples() - done);
+                    std::vector<const float*> from;
+
+                    for (int c = 0; c < channels; ++c)
+                        from.push_back (signal.getReadPointer (c, done));
+
+                    if (bytes == &direct)
+                    {
+                        ASSERT_TRUE (output.write (from.data(), n));
+                    }
+                    else
+                    {
+                        output.encodeFrames (from.data(), n, block.data());
+                        ASSERT_TRUE (output.writeFrames (block.data(), n));
+                    }
+                }
+            }
+
+            EXPECT_TRUE (direct == encoded);
+            EXPECT_GT (direct.getSize(), (size_t) (5003 * channels * bits / 8));
+        }
+}
+
+TEST (WaveFileOutput, OnlyOneWavFileTakesEncodedFrames)
+{
+    juce::MemoryBlock a, b;
+    std::vector<std::unique_ptr<juce::OutputStream>> two;
+    two.push_back (std::make_unique<juce::MemoryOutputStream> (a, false));
+    two.push_back (std::make_unique<juce::MemoryOutputStream> (b, false));
+    WaveFileOutput set;
+    ASSERT_TRUE (set.open (WaveFileOutput::createFormatForFile (juce::File ("/x.wav")), std::move (two), 48000.0, 2, 24, {}));
+    EXPECT_EQ (set.getFrameBytes(), 0);
+    const char frame[7] = {};
+    EXPECT_FALSE (set.writeFrames (frame, 1));
+
+    std::vector<std::unique_ptr<juce::OutputStream>> one;
+    one.push_back (std::make_unique<juce::MemoryOutputStream> (a, false));
+    WaveFileOutput aiff;
+    ASSERT_TRUE (aiff.open (WaveFileOutput::createFormatForFile (juce::File ("/x.aif")), std::move (one), 48000.0, 2, 24, {}));
+    EXPECT_EQ (aiff.getFrameBytes(), 0);
+    EXPECT_FALSE (aiff.writeFrames (frame, 1));
+}
