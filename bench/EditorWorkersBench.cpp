@@ -1,6 +1,7 @@
 // The editor's jobs on a long recording (by default one hour, 8 channels, 24 bits, 48 kHz; set
-// WAVORIUM_BENCH_WORKER_MINUTES for another length): the temporary copy and the render (the save)
-// against cp of the same file, and peak detection against "sox in.wav -n stat", in the same run.
+// WAVORIUM_BENCH_WORKER_MINUTES for another length): the temporary copy (also of a 32-bit float
+// recording) and the render (the save) against cp of the same file, and peak detection against
+// "sox in.wav -n stat", in the same run.
 // Counters "xCp" and "xSox" are our time divided by the peer's (below 1: we are faster); the render,
 // which syncs the saved file to disk before it replaces the original, is also set against cp
 // followed by a sync of the copy ("xCpSync").
@@ -15,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -54,12 +57,17 @@ juce::AudioFormatManager& formats()
     return manager;
 }
 
-/** The long recording, written once per run with the framework's writer. */
-const juce::File& sourceFile()
+/** The long recording (24-bit, or 32-bit float), written once per run with the framework's writer. */
+const juce::File& sourceFile (int sourceBits = bits)
 {
-    static const juce::File file = []
+    static std::map<int, juce::File> files;
+
+    if (auto known = files.find (sourceBits); known != files.end())
+        return known->second;
+
+    return files[sourceBits] = [sourceBits]
     {
-        auto f = benchFolder().getChildFile ("hour.wav");
+        auto f = benchFolder().getChildFile (sourceBits == bits ? "hour.wav" : "hour" + juce::String (sourceBits) + ".wav");
 
         if (f.existsAsFile())
             if (std::unique_ptr<juce::AudioFormatReader> r (formats().createReaderFor (f)); r != nullptr && r->lengthInSamples == numFrames())
@@ -67,7 +75,7 @@ const juce::File& sourceFile()
 
         f.deleteFile();
         std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-            f.createOutputStream().release(), rate, (unsigned int) channels, bits, {}, 0));
+            f.createOutputStream().release(), rate, (unsigned int) channels, sourceBits, {}, 0));
 
         constexpr int block = 16384;
         std::vector<std::vector<int>> data (channels, std::vector<int> (block));
@@ -82,15 +90,22 @@ const juce::File& sourceFile()
         {
             for (auto& d : data)
                 for (auto& v : d)
+                {
                     v = (int) ((seed = seed * 1664525u + 1013904223u) & 0xffffff00u) / 2;
+
+                    // The float writer takes the bit patterns of floats.
+                    if (sourceBits == 32)
+                    {
+                        const auto value = (float) v / 2147483648.0f;
+                        std::memcpy (&v, &value, sizeof (v));
+                    }
+                }
 
             writer->write (pointers.data(), (int) juce::jmin ((juce::int64) block, numFrames() - done));
         }
 
         return f;
     }();
-
-    return file;
 }
 
 double runPeer (std::vector<std::string> args)
@@ -121,11 +136,11 @@ double runPeer (std::vector<std::string> args)
 }
 
 /** cp of the recording; with synced, cp followed by a sync of the copy to disk, as a save does. */
-double timeCp (bool synced = false)
+double timeCp (bool synced = false, int sourceBits = bits)
 {
     const auto copy = benchFolder().getChildFile ("cp.wav");
     copy.deleteFile();
-    auto seconds = runPeer ({ "cp", sourceFile().getFullPathName().toStdString(), copy.getFullPathName().toStdString() });
+    auto seconds = runPeer ({ "cp", sourceFile (sourceBits).getFullPathName().toStdString(), copy.getFullPathName().toStdString() });
 
     if (synced && seconds > 0)
     {
@@ -149,9 +164,9 @@ juce::ReferenceCountedObjectPtr<Job> runJob (juce::ReferenceCountedObjectPtr<Job
     return finished;
 }
 
-WaveSourceFile::Ptr makeTempCopy (double* seconds = nullptr)
+WaveSourceFile::Ptr makeTempCopy (double* seconds = nullptr, int sourceBits = bits)
 {
-    auto source = WaveSourceFile::create (formats(), { sourceFile() }, false);
+    auto source = WaveSourceFile::create (formats(), { sourceFile (sourceBits) }, false);
     const auto start = std::chrono::steady_clock::now();
     auto job = runJob (WaveSourceFileCreateTempCopyWorker::Ptr (new WaveSourceFileCreateTempCopyWorker (formats(), source)));
 
@@ -161,27 +176,29 @@ WaveSourceFile::Ptr makeTempCopy (double* seconds = nullptr)
     return job->getResult().isEmpty() ? job->getTempSource() : nullptr;
 }
 
-void report (benchmark::State& state, double ours, double peer, const char* name)
+void report (benchmark::State& state, double ours, double peer, const char* name, int sourceBits = bits)
 {
     state.counters["seconds"] = ours;
     state.counters[name] = peer > 0 ? ours / peer : 0;
-    state.counters["GBps"] = (double) numFrames() * channels * bits / 8 / 1e9 / ours;
+    state.counters["GBps"] = (double) numFrames() * channels * sourceBits / 8 / 1e9 / ours;
 }
 
+/** The argument is the source's bit depth: 24-bit integer or 32-bit float. */
 void BM_TempCopyAgainstCp (benchmark::State& state)
 {
-    sourceFile();
+    const auto sourceBits = (int) state.range (0);
+    sourceFile (sourceBits);
 
     for (auto _ : state)
     {
-        const auto cp = timeCp();
+        const auto cp = timeCp (false, sourceBits);
         double ours = 0;
-        auto copy = makeTempCopy (&ours);
+        auto copy = makeTempCopy (&ours, sourceBits);
 
         if (copy == nullptr)
             state.SkipWithError ("the temporary copy failed");
 
-        report (state, ours, cp, "xCp");
+        report (state, ours, cp, "xCp", sourceBits);
     }
 }
 
@@ -236,6 +253,6 @@ void BM_PeakDetectAgainstSox (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_TempCopyAgainstCp)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (BM_TempCopyAgainstCp)->Arg (24)->Arg (32)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 BENCHMARK (BM_RenderAgainstCp)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 BENCHMARK (BM_PeakDetectAgainstSox)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
