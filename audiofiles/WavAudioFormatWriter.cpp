@@ -1,5 +1,6 @@
 #include "audiofiles/WavAudioFormatWriter.h"
 
+#include "audiofiles/WavChannelLayout.h"
 #include "audiofiles/WavMetadataChunks.h"
 
 namespace juce::mod
@@ -147,6 +148,18 @@ WavAudioFormatWriter::WavAudioFormatWriter (juce::OutputStream* destStream,
         ixmlChunk = IxmlChunk::createFrom (keys);
     }
 
+    // A recording read with a mask keeps it, also where the layout alone would write none (a mono
+    // or stereo file in the extensible form), as long as the mask describes this very layout.
+    const auto maskText = metadata.getValue ("ChannelMask", {});
+
+    if (maskText.isNotEmpty())
+    {
+        const auto mask = (juce::uint32) maskText.getLargeIntValue();
+
+        if (wavChannelSetFromMask (mask, (int) numChannels) == channelLayout)
+            keptChannelMask = mask;
+    }
+
     headerPosition = output->getPosition();
     int32Pcm = (qualityOptionIndex == 1);
     writeHeader();
@@ -159,6 +172,9 @@ WavAudioFormatWriter::~WavAudioFormatWriter()
 
 juce::uint32 WavAudioFormatWriter::getChannelMask() const
 {
+    if (keptChannelMask.has_value())
+        return *keptChannelMask;
+
     if (channelLayout.isDiscreteLayout()
         || channelLayout == juce::AudioChannelSet::mono()
         || channelLayout == juce::AudioChannelSet::stereo())

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <optional>
 #include <vector>
 
 namespace juce::mod
@@ -14,7 +15,8 @@ class WavAudioFormatWriter : public juce::AudioFormatWriter
 {
 public:
     /** Takes ownership of the stream. qualityOptionIndex 1 writes 32-bit samples as integer PCM,
-        any other value as IEEE float. The metadata keys are those of the WAV reader. */
+        any other value as IEEE float. The metadata keys are those of the WAV reader; a "ChannelMask"
+        that describes the layout is written as it is (a stereo file read with mask 3 keeps it). */
     WavAudioFormatWriter (juce::OutputStream* destStream,
                           double sampleRate,
                           const juce::AudioChannelSet& channelLayout,
@@ -53,6 +55,7 @@ private:
     juce::int64 headerPosition = 0;
     bool writeFailed = false;
     bool int32Pcm = false;
+    std::optional<juce::uint32> keptChannelMask;
 
     juce::uint32 getChannelMask() const;
     juce::uint64 getMetadataChunksSize() const;

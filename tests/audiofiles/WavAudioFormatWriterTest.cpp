@@ -196,6 +196,33 @@ TEST (WavAudioFormatWriter, ChannelMasks)
     const Bytes discrete (writeToMemory (44100.0, juce::AudioChannelSet::discreteChannels (6), 16, 1));
     EXPECT_EQ (discrete.u16 (56), 0xfffeu);
     EXPECT_EQ (discrete.u32 (76), 0u);
+
+    // A mask read from a file ("ChannelMask") is kept where it describes the layout, mono and
+    // stereo included; one that does not is not.
+    using CS = juce::AudioChannelSet;
+    struct Case { CS layout; const char* mask; bool extensible; juce::uint32 written; };
+    const Case cases[] = {
+        { CS::stereo(), "3", true, 3 },
+        { CS::mono(), "4", true, 4 },
+        { CS::stereo(), "0", false, 0 },
+        { CS::stereo(), "63", false, 0 },
+        { CS::stereo(), "1536", false, 0 },
+        { juce::mod::wavChannelSetFromMask (0x600, 2), "1536", true, 0x600 },
+        { CS::discreteChannels (6), "0", true, 0 },
+        { CS::create5point1(), "1551", true, 0x3f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.layout.getDescription() + " with mask " + c.mask);
+        juce::StringPairArray metadata;
+        metadata.set ("ChannelMask", c.mask);
+        metadata.set ("MetaDataSource", "WAV");
+        const Bytes f (writeToMemory (44100.0, c.layout, 24, 1, 0, metadata));
+        EXPECT_EQ (f.u16 (56) == 0xfffeu, c.extensible);
+        EXPECT_EQ (c.extensible ? f.u32 (76) : 0u, c.written);
+        EXPECT_EQ (f.id (96), "data");
+    }
 }
 
 TEST (WavAudioFormatWriter, SampleConversionPerBitDepth)

@@ -612,7 +612,10 @@ TEST_F (DocumentMetadataTest, ASaveAddsNoSamplerChunkAndKeepsOneItHad)
         ASSERT_TRUE (edited (document->cut ({ 40000, 41000 })));
         ASSERT_EQ (save (false), SaveResult::savedOk);
 
-        const auto info = runProgram ({ findProgram ("sndfile-info"), file.getFullPathName() }).output;
+        // libsndfile notes that an extensible file (the sox file keeps its mask) has no "fact" chunk,
+        // as it does for ffmpeg's own: that note is no inconsistency of the save.
+        const auto info = runProgram ({ findProgram ("sndfile-info"), file.getFullPathName() }).output
+                              .replace ("**** All non-PCM format files should have a 'fact' chunk.", {});
         const auto tags = runProgram ({ findProgram ("exiftool"), "-a", "-G1", "-s", file.getFullPathName() }).output;
         EXPECT_TRUE (info.contains ("bext :")) << info;
         EXPECT_FALSE (info.contains ("should")) << info;
@@ -635,8 +638,8 @@ TEST_F (DocumentMetadataTest, ASaveAddsNoSamplerChunkAndKeepsOneItHad)
     }
 }
 
-// Discrete tracks (mask 0, as field recorders write them) stay discrete and 5.1 with side channels
-// stays that layout through a cut and a save, as ffprobe reads them.
+// Discrete tracks (mask 0, as field recorders write them) stay discrete, 5.1 with side channels
+// stays that layout and stereo stays stereo through a cut and a save, as ffprobe reads them.
 TEST_F (DocumentMetadataTest, ASaveKeepsTheChannelMask)
 {
     WAVORIUM_REQUIRE_PROGRAM ("ffmpeg");
@@ -655,6 +658,7 @@ TEST_F (DocumentMetadataTest, ASaveKeepsTheChannelMask)
         { "six tracks", { "-guess_layout_max", "0", "-f", "s24le", "-ar", "48000", "-ac", "6", "-i", rawFile.getFullPathName() }, "0" },
         { "eight tracks", { "-guess_layout_max", "0", "-f", "s24le", "-ar", "48000", "-ac", "8", "-i", rawFile.getFullPathName() }, "0" },
         { "5.1 side", { "-f", "lavfi", "-i", "sine=f=440:d=1:sample_rate=48000", "-af", "aformat=channel_layouts=5.1(side)" }, "1551" },
+        { "stereo", { "-f", "lavfi", "-i", "sine=f=440:d=1:sample_rate=48000", "-ac", "2" }, "3" },
     };
 
     for (const auto& c : cases)
