@@ -1,11 +1,12 @@
 #include "editor/WaveCutListPlayerImpl.h"
 
 #include "editor/DecibelScale.h"
+#include "editor/SecondsToFrames.h"
 
 #include <cmath>
 
 WaveCutListPlayerImpl::WaveCutListPlayerImpl (AppContext* ctx, WaveCutListDocument* doc)
-    : context (ctx), document (doc), master (mixer.getMasterChannel())
+    : context (ctx), document (doc), master (mixer.getMasterChannel()), errorBox (showErrorBox)
 {
     jassert (context != nullptr && document != nullptr);
     auto& settings = context->settings;
@@ -68,7 +69,7 @@ void WaveCutListPlayerImpl::loadFiles (const juce::Array<juce::File>& files, boo
     document->loadFilesAsync (files, [weakThis, playWhenLoaded] (bool loaded)
     {
         if (loaded && playWhenLoaded && weakThis != nullptr)
-            weakThis->setPlaying (true);
+            weakThis->play (false);
     });
 }
 
@@ -106,8 +107,8 @@ void WaveCutListPlayerImpl::setPositionInSeconds (double seconds)
 
 void WaveCutListPlayerImpl::setPositionLocked (double seconds)
 {
-    const auto frames = seconds * sampleRate;
-    audioSource.setPosition (std::isfinite (frames) ? (juce::int64) juce::jlimit (-9.0e18, 9.0e18, frames) : 0);
+    // Exact for a time made from a frame count: "Go to end" lands on the end, not one frame before.
+    audioSource.setPosition (secondsToFrames (seconds, sampleRate));
 
     // What the resampler holds belongs to the old position.
     if (resampler != nullptr)
@@ -116,12 +117,55 @@ void WaveCutListPlayerImpl::setPositionLocked (double seconds)
 
 void WaveCutListPlayerImpl::setPlaying (bool shouldPlay)
 {
+    if (shouldPlay)
+        return play (true);
+
     {
         const juce::ScopedLock sl (getLock());
         setPlayingLocked (shouldPlay);
     }
 
     sendChangeMessage();
+}
+
+void WaveCutListPlayerImpl::play (bool reportEveryTime)
+{
+    if (! hasOutputDevice())
+    {
+        // Nothing would pull the audio: the play stays off and the user learns why, once per
+        // absence for plays that loading starts (arrowing through rows), every time when asked.
+        if (reportEveryTime || ! missingDeviceReported)
+            errorBox ("No audio output device is open: choose one on the \"Device\" page of \"Setup...\".");
+
+        missingDeviceReported = true;
+
+        if (playing.load())
+        {
+            const juce::ScopedLock sl (getLock());
+            setPlayingLocked (false);
+        }
+
+        sendChangeMessage();
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (getLock());
+        setPlayingLocked (true);
+    }
+
+    sendChangeMessage();
+}
+
+bool WaveCutListPlayerImpl::hasOutputDevice() const
+{
+    auto* device = context->deviceManager.getCurrentAudioDevice();
+    return device != nullptr && device->getActiveOutputChannels().countNumberOfSetBits() > 0;
+}
+
+void WaveCutListPlayerImpl::setErrorBox (ErrorBox box)
+{
+    errorBox = errorBoxOrDefault (std::move (box));
 }
 
 bool WaveCutListPlayerImpl::setPlayingLocked (bool shouldPlay)
@@ -224,6 +268,7 @@ double WaveCutListPlayerImpl::getResamplingRatio() const
 
 void WaveCutListPlayerImpl::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
+    missingDeviceReported = false;
     deviceSampleRate = device->getCurrentSampleRate();
     const auto blockSize = juce::jmax (1, device->getCurrentBufferSizeSamples());
     const auto ratio = computeRatio();

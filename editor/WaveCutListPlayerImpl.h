@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "app/ErrorBox.h"
 #include "editor/ChannelMixerAudioSourceImpl.h"
 #include "editor/WaveCutListAudioSourceImpl.h"
 #include "editor/WaveCutListDocument.h"
@@ -43,6 +44,9 @@ public:
     void setPlaying (bool shouldPlay) override;
     ChannelMixerAudioSource* getChannelMixer() override { return &mixer; }
 
+    /** Puts another box in place of the program's error box (for tests). */
+    void setErrorBox (ErrorBox box);
+
     /** The resampler's current ratio (document rate / device rate), 0 while no device runs. */
     double getResamplingRatio() const;
 
@@ -65,6 +69,9 @@ private:
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
     void audioDeviceStopped() override;
 
+    /** Starts playing where an output device is open; otherwise stays stopped and tells the user. */
+    void play (bool reportEveryTime);
+    bool hasOutputDevice() const;
     void updateFromDocument (bool fullReset);
     /** Under the lock; returns whether the playing flag changed. */
     bool setPlayingLocked (bool shouldPlay);
@@ -91,6 +98,8 @@ private:
     int resamplerCapacity = 0;   // frames in the resampler's buffer since device start
     int maxFramesPerPull = 1;    // frames one pull may ask for at the current ratio
     ChannelMixerAudioSource::Channel::Ptr master;
+    ErrorBox errorBox;
+    std::atomic<bool> missingDeviceReported { false };   // since the last device start
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WaveCutListPlayerImpl)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveCutListPlayerImpl)

@@ -77,14 +77,15 @@ bool WaveCutListReaderImpl::read (float* const* destChannels, int numDestChannel
         {
             allRead = false;
 
-            for (auto* p : writePointers)
-                if (p != nullptr)
+            for (int c = 0; c < numChannels; ++c)
+                if (auto* p = writePointers[(size_t) c])
                     juce::FloatVectorOperations::clear (p, n);
         }
 
-        for (auto& p : writePointers)
-            if (p != nullptr)
-                p += n;
+        // Entries past the current channel count still point into the buffers of an earlier read.
+        for (int c = 0; c < numChannels; ++c)
+            if (writePointers[(size_t) c] != nullptr)
+                writePointers[(size_t) c] += n;
 
         pos += n;
         done += n;

@@ -527,9 +527,10 @@ TEST (WaveCutListPlayer, DeviceStartAndStopRebuildTheChain)
     auto& player = rig.makePlayer();
     EXPECT_EQ (player.getResamplingRatio(), 0.0);
 
-    // Without a device a play may be set, but nothing moves.
+    // Without a device a play is refused (and reported), and nothing moves.
+    player.setErrorBox ([] (const juce::String&) {});
     player.setPlaying (true);
-    EXPECT_TRUE (player.isPlaying());
+    EXPECT_FALSE (player.isPlaying());
     pumpFor (10);
     EXPECT_EQ (player.getPositionInSeconds(), 0.0);
 
@@ -537,6 +538,8 @@ TEST (WaveCutListPlayer, DeviceStartAndStopRebuildTheChain)
     auto* device = testing_support::openTestAudioDevice (rig.context.deviceManager, 48000.0, 64, 2);
     ASSERT_NE (device, nullptr);
     EXPECT_DOUBLE_EQ (player.getResamplingRatio(), 0.91875);
+    player.setPlaying (true);
+    EXPECT_TRUE (player.isPlaying());
     device->process();
     EXPECT_GT (player.getPositionInSeconds(), 0.0);
 
@@ -549,4 +552,79 @@ TEST (WaveCutListPlayer, DeviceStartAndStopRebuildTheChain)
     rig.player.reset();
     const auto& out = device->process();
     EXPECT_TRUE (allEqual (out, 0, 64, 0.0f));
+}
+
+//==============================================================================
+TEST (WaveCutListPlayer, PlayWithoutAnOutputDeviceStaysOffAndSaysWhy)
+{
+    struct Case { const char* what; double deviceRate; int outputs; };
+    const Case cases[] = { { "no device at all", 0.0, 0 }, { "a device with no outputs", 48000.0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        PlayerRig rig (c.deviceRate, 256, c.outputs);
+        ASSERT_TRUE (rig.load (rig.wav ("a.wav", 48000.0, makeSignal (2, 4800)))) << c.what;
+        auto& player = rig.makePlayer();
+        juce::StringArray messages;
+        player.setErrorBox ([&messages] (const juce::String& m) { messages.add (m); });
+        ChangeCounter changes (player);
+
+        player.setPlaying (true);
+        EXPECT_FALSE (player.isPlaying()) << c.what;
+        ASSERT_EQ (messages.size(), 1) << c.what;
+        EXPECT_TRUE (messages[0].contains ("No audio output device")) << messages[0];
+        EXPECT_TRUE (pumpUntil ([&] { return changes.count > 0; })) << "the play button is told it is off";
+
+        if (rig.device != nullptr)
+            rig.device->process();
+
+        pumpFor (20);
+        EXPECT_EQ (player.getPositionInSeconds(), 0.0) << c.what;
+        EXPECT_FALSE (player.isPlaying()) << c.what;
+
+        // Each explicit request says it again; plays started by loading (arrowing through rows in
+        // "click to play") say it once until a device starts.
+        player.setPlaying (true);
+        EXPECT_EQ (messages.size(), 2) << c.what;
+        player.setSelectMode (WaveCutListPlayer::selectModeClickToPlay);
+        player.loadFiles ({ rig.folder["a.wav"] }, false);
+        player.loadFiles ({ rig.folder["a.wav"] }, false);
+        pumpFor (20);
+        EXPECT_EQ (messages.size(), 2) << c.what;
+        EXPECT_FALSE (player.isPlaying()) << c.what;
+    }
+}
+
+TEST (WaveCutListPlayer, GoToEndLandsOnTheEndAtEveryLength)
+{
+    // Lengths where end / rate × rate falls short of the end in doubles: 15, 23 ... at 44.1 kHz,
+    // 27, 49 ... at 48 and 96 kHz, among every length up to 3000 and some long ones.
+    PlayerRig rig;
+    auto& player = rig.makePlayer();
+    player.setLooping (false);
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto name = "r" + juce::String ((int) rate) + ".wav";
+        ASSERT_TRUE (rig.load (rig.wav (name, rate, makeSignal (1, 200000))));
+        const auto source = rig.document.getCutList().front().source;
+
+        std::vector<juce::int64> lengths;
+        for (juce::int64 n = 1; n <= 3000; ++n)
+            lengths.push_back (n);
+        for (juce::int64 n : { 199968, 199970, 199972, 199985, 199990, 199999, 200000 })
+            lengths.push_back (n);
+
+        for (const auto length : lengths)
+        {
+            rig.document.setCutList (WaveCutList ({ { source, 0, length } }));
+            player.setPositionInSeconds (player.getLengthInSeconds());
+            ASSERT_EQ (player.getPositionInSeconds(), (double) length / rate) << rate << " Hz, " << length << " frames";
+
+            // Play after "Go to end" with Loop off starts from the beginning.
+            player.setPlaying (true);
+            ASSERT_EQ (player.getPositionInSeconds(), 0.0) << rate << " Hz, " << length << " frames";
+            player.setPlaying (false);
+        }
+    }
 }

@@ -136,6 +136,26 @@ TEST_F (WaveCutListReading, FailedSourceReadIsReportedAsSilenceAndThePositionMov
     EXPECT_EQ (decode (samples[39]), (Decoded { 4, 0, 39 }));
 }
 
+TEST_F (WaveCutListReading, FailedReadAfterAWiderListTouchesOnlyTodaysChannels)
+{
+    // A six-channel list read into buffers that are then freed, as a device restart frees its own.
+    auto reader = WaveCutListReader::create();
+    reader->setCutList (list ({ { makeSignalSource (manager, folder, 5, 100, 6), 0, 100 } }));
+
+    {
+        std::vector<std::vector<float>> wide (6, filled (10));
+        float* six[] = { wide[0].data(), wide[1].data(), wide[2].data(), wide[3].data(), wide[4].data(), wide[5].data() };
+        ASSERT_TRUE (reader->read (six, 6, 10));
+    }
+
+    reader->setCutList (list ({ { makeSignalSource (manager, folder, 6, 100, 2, { 0, 100 }), 0, 100 } }));
+    auto left = filled (10), right = filled (10);
+    float* two[] = { left.data(), right.data() };
+    EXPECT_FALSE (reader->read (two, 2, 10));
+    EXPECT_EQ (left[9], 0.0f);
+    EXPECT_EQ (right[9], 0.0f);
+}
+
 TEST_F (WaveCutListReading, LoopingSourceWrapsAround)
 {
     for (const int blockSize : { 512, 64, 7 })
