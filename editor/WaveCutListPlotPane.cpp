@@ -187,6 +187,11 @@ void WaveCutListView::PlotPane::setSelection (juce::Range<double> selection)
 }
 
 //==============================================================================
+double WaveCutListView::PlotPane::getZoom() const
+{
+    return juce::jlimit (1.0, getUpperZoomBound(), zoomFactor);
+}
+
 double WaveCutListView::PlotPane::getUpperZoomBound() const
 {
     if (auto* view = findParentView())
@@ -229,9 +234,9 @@ void WaveCutListView::PlotPane::updateSize()
     const auto thickness = view->getScrollBarThickness();
 
     // A narrower view lowers the bound: a zoom taken at the old width must not widen the canvas
-    // past 2^24 px, where float x positions stop advancing by whole pixels.
-    zoomFactor = juce::jlimit (1.0, getUpperZoomBound(), zoomFactor);
-    const auto width = juce::jlimit (0, maxWidth, juce::roundToInt ((view->getWidth() - thickness) * zoomFactor));
+    // past 2^24 px, where float x positions stop advancing by whole pixels. The chosen factor is
+    // kept, so a view squeezed for a moment comes back at the zoom the user chose.
+    const auto width = juce::jlimit (0, maxWidth, juce::roundToInt ((view->getWidth() - thickness) * getZoom()));
 
     const auto e = verticalZoomTable.isEmpty() ? 1.0
                                                : (juce::isPositiveAndBelow (verticalZoomIndex, verticalZoomTable.size())
@@ -425,7 +430,7 @@ void WaveCutListView::PlotPane::mouseWheelMove (const juce::MouseEvent& e, const
         else
         {
             const auto anchor = getWidth() < 17 ? 0.0 : xToTime (e.x);
-            setZoom (zoomFactor * std::pow (1.1, (double) wheel.deltaY), anchor, true);
+            setZoom (getZoom() * std::pow (1.1, (double) wheel.deltaY), anchor, true);
         }
 
         return;

@@ -44,7 +44,8 @@ public:
     void setCursorPosition (double seconds, bool follow, bool animate);
     double getCursorPosition() const noexcept { return cursor; }
     void setZoom (double factor, double anchorSeconds, bool keepAnchor);
-    double getZoom() const noexcept { return zoomFactor; }
+    /** The chosen factor as far as the view's width allows it now. */
+    double getZoom() const;
     /** max (1, 2^24 / the view's width less its scroll-bar thickness). */
     double getUpperZoomBound() const;
     void setVerticalZoomIndex (int index);

@@ -77,7 +77,11 @@ void WaveCutListView::scrollOneLane (int direction)
 
 void WaveCutListView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (e.mods.isAltDown())
+    // The viewport also hears its scroll bars' wheel events, which they have already used; only the
+    // vertical wheel over the horizontal bar, which that bar ignores, scrolls sideways as elsewhere.
+    const auto overHorizontalBar = e.eventComponent == &getHorizontalScrollBar() && wheel.deltaX == 0.0f;
+
+    if ((e.eventComponent != this && ! overHorizontalBar) || e.mods.isAltDown())
         return;
 
     if (e.mods.isShiftDown())

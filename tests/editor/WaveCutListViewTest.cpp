@@ -3,7 +3,9 @@
 
 #include "editor/WaveCutListTestSupport.h"
 #include "editor/WaveformTestSupport.h"
+#include "support/ComponentTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +282,61 @@ TEST_F (ViewFixture, AltWheelZoomsAtThePointerAndAltShiftWheelZoomsVertically)
     EXPECT_EQ (view.getVerticalZoomIndex(), 1);
     EXPECT_DOUBLE_EQ (canvas.getWheelAccumulator(), 1.0);
     EXPECT_DOUBLE_EQ (view.getZoom(), 1.1);
+}
+
+TEST_F (ViewFixture, WheelOverAScrollBarMovesOnlyThatScrollBar)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    loadTenSeconds();
+    view.setZoom (8, 5);
+    view.setVerticalZoomIndex (1);
+    view.setViewPosition (3000, 0);
+    view.addToDesktop (0);
+    view.setVisible (true);
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return view.isShowing() && view.getPeer() != nullptr; }));
+    testing_support::pumpFor (100);
+
+    auto& vertical = view.getVerticalScrollBar();
+    auto& horizontal = view.getHorizontalScrollBar();
+    // The scroll bars tell the viewport of their moves asynchronously.
+    auto wheelOver = [] (juce::Component& c, juce::Point<int> at)
+    {
+        testing_support::sendWheel (c, at, -0.5f);
+        testing_support::pumpFor (50);
+    };
+
+    wheelOver (vertical, vertical.getLocalBounds().getCentre());
+    EXPECT_EQ (view.getViewPositionX(), 3000) << "the waveform does not scroll sideways";
+    EXPECT_GT (view.getViewPositionY(), 0);
+
+    const auto y = view.getViewPositionY();
+    wheelOver (horizontal, horizontal.getLocalBounds().getCentre());
+    EXPECT_EQ (view.getViewPositionY(), y);
+    const auto x = view.getViewPositionX();
+    EXPECT_NE (x, 3000);
+
+    // Over the waveform the wheel still scrolls sideways, once.
+    auto& canvas = view.getPlotPane();
+    wheelOver (canvas, { view.getViewPositionX() + 100, y + 50 });
+    EXPECT_GT (view.getViewPositionX(), x);
+    EXPECT_EQ (view.getViewPositionY(), y);
+    view.removeFromDesktop();
+}
+
+TEST_F (ViewFixture, SqueezingTheViewForAMomentKeepsTheChosenZoom)
+{
+    loadTenSeconds();
+    auto& canvas = view.getPlotPane();
+    view.setZoom (3, 5);
+
+    // The split lets the editor side shrink to a few pixels, less than the scroll bar.
+    for (int width : { 16, 10, 0, 40 })
+    {
+        view.setSize (width, 416);
+        view.setSize (1032, 416);
+        EXPECT_DOUBLE_EQ (view.getZoom(), 3.0) << width;
+        EXPECT_EQ (canvas.getWidth(), 3048) << width;
+    }
 }
 
 TEST_F (ViewFixture, VerticalZoomTableForFourChannels)

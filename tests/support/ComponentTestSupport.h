@@ -70,6 +70,24 @@ inline void sendMouse (juce::Component& component, juce::Point<int> local, bool 
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
 }
 
+/** Turns the wheel over a point of the component (its own coordinates) through its window's peer,
+    as the window system does: the component under the point and every mouse listener hear it. */
+inline void sendWheel (juce::Component& component, juce::Point<int> local, float deltaY)
+{
+    auto* peer = component.getPeer();
+
+    if (peer == nullptr)
+    {
+        ADD_FAILURE() << "the component is on no window";
+        return;
+    }
+
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = deltaY;
+    const auto inPeer = peer->getComponent().getLocalPoint (&component, local).toFloat();
+    peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::Time::currentTimeMillis(), wheel);
+}
+
 /** A press and a release at the component's centre through its window's peer. */
 inline void clickThroughPeer (juce::Component& component)
 {
