@@ -12,11 +12,14 @@
 #include "editor/WaveCutListPlotPane.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
 constexpr int scrollBarThickness = 16;
 constexpr int plotMargin = 8;
+constexpr int minTitleWidthInStrip = 240;
+constexpr int titleRowHeight = 20;
 
 juce::String getDisplayName (const juce::Array<juce::File>& files)
 {
@@ -34,15 +37,24 @@ juce::String getDisplayName (const juce::Array<juce::File>& files)
 
 /** An editable read-out. When its editor closes by Return or Escape, the focus stays on the read-out
     (the framework's text editor gives it away as it goes), so the editor's command keys act next. */
-void makeEditableReadout (juce::Label& readout, const juce::String& tooltip)
+void makeEditableReadout (juce::Label& readout, const juce::String& tooltip, std::function<void()> refresh)
 {
     readout.setTooltip (tooltip);
     readout.setJustificationType (juce::Justification::centredRight);
     readout.setEditable (true, false, false);
-    readout.onEditorHide = [&readout]
+    readout.onEditorHide = [&readout, refresh]
     {
         if (readout.hasKeyboardFocus (true))
             readout.grabKeyboardFocus();
+
+        // An editor closed unchanged (Escape, or Return on the same text) reports no change, and the
+        // updates skipped while it was open (a play that ended) would stay missing. The refresh
+        // waits until the label has finished with the editor, so it is not taken for an edit.
+        juce::MessageManager::callAsync ([safeReadout = juce::Component::SafePointer<juce::Label> (&readout), refresh]
+        {
+            if (safeReadout != nullptr && ! safeReadout->isBeingEdited())
+                refresh();
+        });
     };
 }
 
@@ -79,7 +91,7 @@ WaveCutListPlayerPaneImpl::WaveCutListPlayerPaneImpl (AppContext* contextToUse, 
     addAndMakeVisible (title);
     addCaption (cursorCaption, "cursor");
 
-    makeEditableReadout (cursorReadout, "current cursor position");
+    makeEditableReadout (cursorReadout, "current cursor position", [this] { updateCursorReadout (false); });
     cursorReadout.onTextChange = [this]
     {
         player->setPositionInSeconds (parseTime (cursorReadout.getText()));
@@ -89,8 +101,8 @@ WaveCutListPlayerPaneImpl::WaveCutListPlayerPaneImpl (AppContext* contextToUse, 
 
     addCaption (selectionCaption, "selection");
 
-    makeEditableReadout (selectionStartReadout, "start position of selected region");
-    makeEditableReadout (selectionEndReadout, "end position of selected region");
+    makeEditableReadout (selectionStartReadout, "start position of selected region", [this] { updateSelectionReadouts(); });
+    makeEditableReadout (selectionEndReadout, "end position of selected region", [this] { updateSelectionReadouts(); });
 
     for (auto* readout : { &selectionStartReadout, &selectionEndReadout })
     {
@@ -297,18 +309,32 @@ void WaveCutListPlayerPaneImpl::resized()
     place (cursorReadout, readoutWidth);
     place (cursorCaption, captionWidth (cursorCaption));
     place (volumeSlider, 64);
-    title.setBounds (x, 0, juce::jmax (0, right - x), s);
+
+    // Where the strip leaves the title too little room for a recording's name and its "*" (at the
+    // first-start size it leaves about 20 px), the title takes a row of its own below the strip.
+    auto top = s;
+
+    if (right - x >= minTitleWidthInStrip)
+    {
+        title.setBounds (x, 0, right - x, s);
+    }
+    else
+    {
+        const auto rowHeight = juce::jmin (titleRowHeight, juce::jmax (0, h - s));
+        title.setBounds (4, s, juce::jmax (0, w - 8), rowHeight);
+        top += rowHeight;
+    }
 
     const auto w8 = juce::jmax (0, w - 8);
-    const auto m = juce::jmax (0, juce::jmax (0, h - s) - 4);
+    const auto m = juce::jmax (0, juce::jmax (0, h - top) - 4);
     const auto rh = juce::jmin (24, m);
     const auto vh = m - rh;
     const auto hw = juce::jmin (32, w8);
     const auto t = view.getScrollBarThickness();
 
-    ruler.setBounds (36, s, juce::jmax (0, juce::jmax (0, w8 - 32) - t), rh);
-    header.setBounds (4, s + rh, hw, juce::jmax (0, vh - t));
-    view.setBounds (hw + 4, s + rh, w8 - hw, vh);
+    ruler.setBounds (36, top, juce::jmax (0, juce::jmax (0, w8 - 32) - t), rh);
+    header.setBounds (4, top + rh, hw, juce::jmax (0, vh - t));
+    view.setBounds (hw + 4, top + rh, w8 - hw, vh);
     zoomButtons[0].setBounds (ruler.getX() - 16, ruler.getBottom() - 16, 16, 16);
     zoomButtons[1].setBounds (view.getRight() - 16, view.getBottom() - 16, 16, 16);
 }

@@ -415,12 +415,14 @@ TEST_F (PlayerPaneTest, ToolbarsHoldTheDefaultItemsAndAreRebuiltWithNewColours)
     EXPECT_EQ (pane->getToolbar (1).getX(), pane->getToolbar (0).getRight());
     EXPECT_EQ (pane->getToolbar (2).getX(), pane->getToolbar (1).getRight());
     EXPECT_EQ (pane->getSelectionEndReadout().getRight(), 1100 - 4);
-    EXPECT_EQ (pane->getTitleLabel().getX(), pane->getToolbar (2).getRight());
     EXPECT_EQ (pane->getVolumeSlider().getWidth(), 64);
-    EXPECT_EQ (pane->getView().getBounds(), juce::Rectangle<int> (36, 48, 1060, 248));
-    EXPECT_EQ (pane->getRuler().getBounds(), juce::Rectangle<int> (36, 24, 1044, 24));
-    EXPECT_EQ (pane->getChannelHeader().getBounds(), juce::Rectangle<int> (4, 48, 32, 232));
-    EXPECT_EQ (pane->getZoomButton (0).getBounds(), juce::Rectangle<int> (20, 32, 16, 16));
+
+    // 1100 px leave the title too little of the strip: it takes a row of its own below it.
+    EXPECT_EQ (pane->getTitleLabel().getBounds(), juce::Rectangle<int> (4, 24, 1092, 20));
+    EXPECT_EQ (pane->getView().getBounds(), juce::Rectangle<int> (36, 68, 1060, 228));
+    EXPECT_EQ (pane->getRuler().getBounds(), juce::Rectangle<int> (36, 44, 1044, 24));
+    EXPECT_EQ (pane->getChannelHeader().getBounds(), juce::Rectangle<int> (4, 68, 32, 212));
+    EXPECT_EQ (pane->getZoomButton (0).getBounds(), juce::Rectangle<int> (20, 52, 16, 16));
     EXPECT_EQ (pane->getZoomButton (1).getBounds(), juce::Rectangle<int> (1080, 280, 16, 16));
 }
 
@@ -603,4 +605,105 @@ TEST_F (PlayerPaneTest, ReturnInAReadOutKeepsTheFocusSoTheKeysCutTheTypedSelecti
     ASSERT_TRUE (mappings->keyPressed (juce::KeyPress ('x', juce::ModifierKeys::ctrlModifier, 0), focused));
     ASSERT_TRUE (pumpUntil ([&] { return rig.document->getTotalLength() == 432000; }, 30000)) << "Ctrl+X cut the audio";
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
+
+TEST_F (PlayerPaneTest, TitleHasRoomForTheNameAndItsStarAtTheFirstStartSize)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    auto& mainWindow = rig.openMainWindow();   // no stored state: the first start's size
+    ASSERT_EQ (mainWindow.getContentComponent()->getWidth(), 1280);
+    auto* playerPane = dynamic_cast<WaveCutListPlayerPaneImpl*> (&mainWindow.getMainPane().getPlayerPane());
+    ASSERT_NE (playerPane, nullptr);
+
+    auto& title = playerPane->getTitleLabel();
+    const auto name = juce::String ("2026-11-12 Interview with the harbour master, take 03.wav*");
+    const auto needed = (int) std::ceil (title.getLookAndFeel().getLabelFont (title).getStringWidthFloat (name))
+                        + title.getBorderSize().getLeftAndRight();
+    EXPECT_GE (title.getWidth(), needed) << "the title is " << title.getBounds().toString().toStdString();
+    EXPECT_GE (title.getHeight(), 16);
+
+    // Nothing overlaps it, and the waveform still fills the rest below.
+    for (auto* other : std::initializer_list<juce::Component*> { &playerPane->getToolbar (0), &playerPane->getToolbar (2),
+                                                                &playerPane->getVolumeSlider(), &playerPane->getCursorReadout(),
+                                                                &playerPane->getSelectionEndReadout(), &playerPane->getRuler(),
+                                                                &playerPane->getView() })
+        EXPECT_FALSE (other->getBounds().intersects (title.getBounds())) << other->getBounds().toString().toStdString();
+
+    EXPECT_EQ (playerPane->getView().getBottom(), playerPane->getHeight() - 4);
+
+    // A wide pane keeps the title in the top strip, between the toolbars and the volume slider.
+    playerPane->setSize (2000, 300);
+    EXPECT_EQ (title.getY(), 0);
+    EXPECT_EQ (title.getX(), playerPane->getToolbar (2).getRight());
+    EXPECT_EQ (title.getRight(), playerPane->getVolumeSlider().getX());
+    EXPECT_EQ (playerPane->getRuler().getY(), 24);
+}
+
+TEST_F (PlayerPaneTest, ReadOutWhoseEditorClosesUnchangedShowsThePositionAfterPlayEnded)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    openPane();
+    ASSERT_TRUE (load ({ writeWav ("short.wav", 2, 9600) }));
+    rig.player->setLooping (false);
+
+    struct Case { const char* how; bool discard; };
+
+    for (const auto& c : { Case { "Escape", true }, Case { "Return on the same text", false } })
+    {
+        rig.player->setPositionInSeconds (0.0);
+        pumpFor (20);
+        auto& readout = pane->getCursorReadout();
+        ASSERT_EQ (readout.getText(), "00:00:00.000");
+        readout.showEditor();
+        ASSERT_TRUE (readout.isBeingEdited());
+
+        // The play runs to the end and stops while the editor is open.
+        rig.player->setPlaying (true);
+        for (int i = 0; i < 40; ++i)
+            rig.device->process();
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.player->isPlaying() && ! pane->isFollowingPlayback(); })) << c.how;
+
+        readout.hideEditor (c.discard);
+        ASSERT_TRUE (pumpUntil ([&] { return readout.getText() == "00:00:00.200"; }, 2000))
+            << c.how << ": the read-out shows " << readout.getText();
+        EXPECT_DOUBLE_EQ (rig.player->getPositionInSeconds(), 0.2) << c.how << ": closing changed nothing";
+    }
+}
+
+TEST_F (PlayerPaneTest, GoToEndThenPlayWithoutLoopStartsFromTheBeginning)
+{
+    openPane (false);
+    ASSERT_TRUE (load ({ writeWav ("odd.wav", 2, 27) }));   // 27 / 48000 × 48000 falls short of 27 in doubles
+    rig.player->setLooping (false);
+
+    ASSERT_TRUE (perform (Ids::goToEnd));
+    EXPECT_EQ (rig.player->getPositionInSeconds(), 27.0 / 48000.0);
+    pumpFor (20);
+    EXPECT_EQ (pane->getCursorReadout().getText(), formatTime (27.0 / 48000.0, false));
+
+    ASSERT_TRUE (perform (Ids::playStop));
+    EXPECT_TRUE (rig.player->isPlaying());
+    EXPECT_EQ (rig.player->getPositionInSeconds(), 0.0);
+    rig.player->setPlaying (false);
+}
+
+TEST_F (PlayerPaneTest, PlayWithoutAnOutputDeviceLeavesTheCursorAndThePlayButtonAlone)
+{
+    openPane (false);
+    ASSERT_TRUE (load ({ writeWav ("quiet.wav", 2, 48000) }));
+    rig.context->deviceManager.closeAudioDevice();
+    juce::StringArray reported;
+    rig.player->setErrorBox ([&reported] (const juce::String& m) { reported.add (m); });
+    ASSERT_TRUE (perform (Ids::goToEnd));
+    ASSERT_TRUE (perform (Ids::rewind));
+
+    ASSERT_TRUE (perform (Ids::playStop));
+    pumpFor (300);
+    EXPECT_FALSE (ticked (Ids::playStop)) << "the play button is not left on \"stop\"";
+    EXPECT_FALSE (pane->isFollowingPlayback());
+    EXPECT_EQ (pane->getView().getCursorPosition(), 0.0);
+    EXPECT_FALSE (juce::Desktop::getInstance().getAnimator().isAnimating (&pane->getView().getPlotPane().getCursorBar()))
+        << "the cursor does not creep";
+    ASSERT_EQ (reported.size(), 1);
+    EXPECT_TRUE (reported[0].contains ("Device")) << reported[0];
 }
