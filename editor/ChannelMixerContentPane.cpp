@@ -33,13 +33,26 @@ void ChannelMixerContentPane::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void ChannelMixerContentPane::synchroniseStrips()
 {
-    const auto n = mixer.getChannels().size();
+    const auto& channels = mixer.getChannels();
+    const auto n = channels.size();
 
     while (strips.size() > n)
         strips.removeLast();
 
-    for (auto* strip : strips)
-        strip->mixerChanged();
+    // A count that fell and rose again between two change messages leaves strips tied to channels
+    // the mixer no longer has: those are made anew.
+    for (int i = 0; i < strips.size(); ++i)
+    {
+        if (strips.getUnchecked (i)->getChannel() != channels.getObjectPointerUnchecked (i))
+        {
+            strips.set (i, new ChannelMixerStripPane (mixer, i));
+            holder.addAndMakeVisible (strips.getUnchecked (i));
+        }
+        else
+        {
+            strips.getUnchecked (i)->mixerChanged();
+        }
+    }
 
     while (strips.size() < n)
         holder.addAndMakeVisible (strips.add (new ChannelMixerStripPane (mixer, strips.size())));

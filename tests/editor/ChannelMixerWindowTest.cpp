@@ -121,6 +121,38 @@ TEST (ChannelMixerWindow, StripLayoutAtFortyEightByTwoHundredEightyEight)
     }
 }
 
+TEST (ChannelMixerWindow, StripsFollowACountThatFellAndRoseBeforeTheChangeMessage)
+{
+    // Stereo, mono, stereo again between two messages, as arrowing through rows in "click to load" does.
+    ChannelMixerAudioSourceImpl mixer;
+    mixer.setSource (nullptr, 2);
+    ChannelMixerContentPane pane (mixer);
+    deliver();
+    ASSERT_EQ (pane.getNumStrips(), 2);
+
+    mixer.setSource (nullptr, 1);
+    mixer.setSource (nullptr, 2);
+    deliver();
+
+    ASSERT_EQ (pane.getNumStrips(), 2);
+    EXPECT_EQ (stripLabels (pane), juce::StringArray ({ "1", "2" }));
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ (pane.getStrip (i)->getChannel(), mixer.getChannels()[i].get()) << "strip " << i + 1;
+
+    // The second strip's buttons and fader reach the channel the audio reads.
+    auto* second = pane.getStrip (1);
+    second->getMuteButton().onClick();
+    EXPECT_TRUE (mixer.getChannels()[1]->isMuted());
+    second->getSoloButton().onClick();
+    EXPECT_TRUE (mixer.getChannels()[1]->isSoloed());
+    second->getGainSlider().setValue (-6.0, juce::sendNotificationSync);
+    EXPECT_NEAR (mixer.getChannels()[1]->getGain(), 0.501f, 0.001f);
+    deliver();
+    EXPECT_TRUE (pane.getStrip (1)->getMuteButton().getToggleState());
+    EXPECT_EQ (pane.getStrip (1)->getPanKnob().getDoubleClickReturnValue(), 1.0);
+}
+
 TEST (ChannelMixerWindow, MuteAndSoloChangeOnlyWithTheChannelsChangeMessage)
 {
     ChannelMixerAudioSourceImpl mixer;
