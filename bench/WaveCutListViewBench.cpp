@@ -1,6 +1,7 @@
 // Painting the waveform canvas: a 1600 × 800 visible area over 8-channel signal sources of 1 minute
-// and 3 hours (thumbnails loaded), one paint after each view change, at full zoom-out, 128 and 32
-// frames per pixel and the maximum zoom, at the start, middle and end. Against, in the same run, a
+// and 3 hours (thumbnails loaded), one paint after each view change, at full zoom-out, 60000 (the
+// most thumbnail entries per column), 511 (the most samples per column), 128 and 32 frames per
+// pixel and the maximum zoom, at the start, middle and end. Against, in the same run, a
 // baseline that fills the same area with the lanes and one 1-px wide rectangle per column and lane.
 // Counters per zoom: ms_1min, ms_3h (mean paint), baseline_ms, ratio_3h_to_1min (goal ≤ 1.2 at full
 // zoom-out and 32 frames per pixel) and worst_vs_baseline (the slowest paint over the baseline;
@@ -160,5 +161,5 @@ void BM_WaveformPaint (benchmark::State& state)
 } // namespace
 
 // Argument: frames per pixel; 0 full zoom-out, -1 the maximum zoom.
-BENCHMARK (BM_WaveformPaint)->Arg (0)->Arg (128)->Arg (32)->Arg (-1)
+BENCHMARK (BM_WaveformPaint)->Arg (0)->Arg (60000)->Arg (511)->Arg (128)->Arg (32)->Arg (-1)
     ->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (1.0);

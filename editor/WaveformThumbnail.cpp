@@ -299,32 +299,44 @@ void WaveformThumbnail::storeAs (const juce::File& sameSamples) const
 
 int WaveformThumbnail::chooseLevel (double framesPerColumn) const
 {
-    if (framesPerColumn <= framesPerEntry)
+    // The coarsest level whose entries are at most an eighth of a column, so that an entry drawn
+    // in the column where it starts moves a peak by no more than that. Reading the samples costs
+    // a paint as much as the column's frames, so the finest level takes over from them at
+    // 512 frames per column, with entries of a quarter column there.
+    if (framesPerColumn < (double) samplesBelowFramesPerColumn)
         return -1;
 
-    for (int k = 0; k < (int) levels.size(); ++k)
-        if (framesPerColumn <= (double) levelRatio * (double) framesPerEntryAtLevel (k))
-            return k;
+    int chosen = 0;
 
-    return (int) levels.size() - 1;
+    for (int k = 1; k < (int) levels.size(); ++k)
+        if ((double) entriesPerColumnAtLeast * (double) framesPerEntryAtLevel (k) <= framesPerColumn)
+            chosen = k;
+
+    return chosen;
 }
 
 WaveformThumbnail::Column WaveformThumbnail::getStoredLevels (int level, int channel, juce::int64 startFrame,
                                                               juce::int64 endFrame) const
 {
-    Column column;
-
     if (! juce::isPositiveAndBelow (level, (int) levels.size()) || endFrame <= startFrame || startFrame < 0)
-        return column;
+        return {};
 
     const auto entry = framesPerEntryAtLevel (level);
-    const auto first = startFrame / entry;
-    const auto last = (endFrame + entry - 1) / entry;   // exclusive
+    return getStoredEntries (level, channel, startFrame / entry, (endFrame + entry - 1) / entry);
+}
+
+WaveformThumbnail::Column WaveformThumbnail::getStoredEntries (int level, int channel, juce::int64 first,
+                                                               juce::int64 end) const
+{
+    Column column;
+
+    if (end <= first)
+        return column;
 
     // Times in the level are entry indices; half an entry in, so the framework's index arithmetic
-    // lands on first and last - 1 whatever the rounding.
+    // lands on first and end - 1 whatever the rounding.
     float mn = 0, mx = 0;
-    levels[(size_t) level]->getApproximateMinMax ((double) first + 0.5, (double) last - 1.5, channel, mn, mx);
+    levels[(size_t) level]->getApproximateMinMax ((double) first + 0.5, (double) end - 1.5, channel, mn, mx);
     column.min = juce::roundToInt (mn * 128.0f);
     column.max = juce::roundToInt (mx * 128.0f);
     return column;
@@ -407,13 +419,24 @@ void WaveformThumbnail::readColumnsFromLevel (std::vector<std::vector<Column>>& 
                                               int endColumn) const
 {
     const ColumnMap map (width, startFrame, length);
+    const auto entry = framesPerEntryAtLevel (level);
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int j = firstColumn; j < endColumn; ++j)
-        {
-            const auto frames = map.frames (j);
-            out[(size_t) ch][(size_t) (j - firstColumn)] = getStoredLevels (level, ch, frames.getStart(), frames.getEnd());
-        }
+    // Each entry is drawn in one column, the one where it starts, so a peak never spills into a
+    // neighbour; the first column also takes the entry it starts inside of.
+    auto firstEntryOf = [&] (int j)
+    {
+        const auto a = map (j);
+        return j == 0 ? a / entry : (a + entry - 1) / entry;
+    };
+
+    for (int j = firstColumn; j < endColumn; ++j)
+    {
+        const auto first = firstEntryOf (j);
+        const auto end = j + 1 < width ? firstEntryOf (j + 1) : (startFrame + length + entry - 1) / entry;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            out[(size_t) ch][(size_t) (j - firstColumn)] = getStoredEntries (level, ch, first, end);
+    }
 }
 
 void WaveformThumbnail::drawChannels (juce::Graphics& g, juce::Rectangle<int> area, juce::int64 startFrame,

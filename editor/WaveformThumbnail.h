@@ -14,9 +14,10 @@
     taken from there the next time the file is shown.
 
     Drawing maps a range of the file's frames linearly onto the columns of an area and draws only
-    the columns asked for: from the finest level that needs at most about 64 entries per column, or,
-    at 128 frames per column or fewer, from the file's own samples read through a second reader on
-    the calling (message) thread. Entries, frames and columns are all addressed in 64 bits.
+    the columns asked for: from the coarsest level whose entries are at most an eighth of a column
+    (a quarter for the finest level), each entry in the one column where it starts, or, below
+    4 × 128 frames per column, from the file's own samples read through a second reader on the
+    calling (message) thread. Entries, frames and columns are all addressed in 64 bits.
 */
 class WaveformThumbnail
 {
@@ -24,6 +25,10 @@ public:
     static constexpr int framesPerEntry = 128;
     static constexpr int levelRatio = 64;
     static constexpr int maxLevels = 4;
+    /** A column is drawn from a coarser level only when it spans at least this many of its entries. */
+    static constexpr int entriesPerColumnAtLeast = 8;
+    /** Narrower columns are drawn from the file's samples. */
+    static constexpr int samplesBelowFramesPerColumn = 4 * framesPerEntry;
 
     WaveformThumbnail (const juce::File& file, juce::AudioFormatManager& formatManager,
                        juce::AudioThumbnailCache& cache);
@@ -84,6 +89,8 @@ public:
 private:
     class Filler;
 
+    /** The min and max of the entries [first, end) of a level. */
+    Column getStoredEntries (int level, int channel, juce::int64 first, juce::int64 end) const;
     void readColumnsFromFile (std::vector<std::vector<Column>>& out, int width, juce::int64 startFrame,
                               juce::int64 length, int firstColumn, int endColumn);
     void readColumnsFromLevel (std::vector<std::vector<Column>>& out, int level, int width, juce::int64 startFrame,

@@ -339,6 +339,70 @@ TEST_F (ViewFixture, SqueezingTheViewForAMomentKeepsTheChosenZoom)
     }
 }
 
+TEST_F (ViewFixture, OneClickInATenMinuteRecordingShowsInOneColumnAtEveryZoomStep)
+{
+    // Silence with one sample at 0.9, just past the start of a coarse thumbnail entry.
+    constexpr juce::int64 length = 48000 * 600;
+    constexpr juce::int64 click = 8192 * 1000 + 5;
+    const auto file = folder["click.wav"];
+    {
+        juce::WavAudioFormat wav;
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> block (1, 1 << 16);
+
+        for (juce::int64 f = 0; f < length; f += block.getNumSamples())
+        {
+            block.clear();
+            if (click >= f && click < f + block.getNumSamples())
+                block.setSample (0, (int) (click - f), 0.9f);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (block, 0, (int) juce::jmin ((juce::int64) block.getNumSamples(), length - f)));
+        }
+    }
+
+    source = WaveSourceFile::create (formats, { file }, false);
+    ASSERT_NE (source, nullptr);
+    setList (48000, 1, { { source, 0, length } }, true);
+    waitForThumbnails();
+
+    auto& canvas = view.getPlotPane();
+    const auto bound = view.getZoomRange().getEnd();
+    const auto step = std::pow (2.0, 1.0 / 16.0);   // one step of the zoom commands
+    int steps = 0;
+
+    for (double zoom = 1.0; zoom <= bound; zoom *= step, ++steps)
+    {
+        view.setZoom (zoom, 0);
+        const auto x = canvas.timeToX ((double) click / 48000.0);
+        const auto h = canvas.getHeight();
+        juce::Image image (juce::Image::RGB, 64, h, true);
+        {
+            juce::Graphics g (image);
+            g.setOrigin (32 - x, 0);
+            canvas.paintEntireComponent (g, false);
+        }
+
+        // Columns drawn up into the top quarter of the lane: only the click reaches there.
+        juce::Array<int> tall;
+
+        for (int c = 0; c < image.getWidth(); ++c)
+            for (int y = 0; y < h / 4; ++y)
+                if (isWaveform (image.getPixelAt (c, y)))
+                {
+                    tall.add (c);
+                    break;
+                }
+
+        ASSERT_EQ (tall.size(), 1) << "zoom " << zoom << " (" << (double) length / (canvas.getWidth() - 16)
+                                   << " frames per column)";
+        EXPECT_LE (std::abs (tall[0] - 32), 1) << "zoom " << zoom;
+    }
+
+    EXPECT_GT (steps, 200);
+}
+
 TEST_F (ViewFixture, VerticalZoomTableForFourChannels)
 {
     const auto four = levelSource ("four.lvl", 4, 48000, 0, 0);
@@ -559,18 +623,19 @@ TEST_F (ViewFixture, FramesPastTwoToThe31AreDrawnExactlyAtOneFramePerPixel)
 
 TEST_F (ViewFixture, TemporaryCopyTakesOverTheThumbnailWithoutBeingRead)
 {
-    source = levelSource ("orig.lvl", 2, 480000, 6, 0);
-    setList (48000, 2, { { source, 0, 480000 } }, true);
+    // 4800 frames per column: drawn from the thumbnail, not from the samples.
+    source = levelSource ("orig.lvl", 2, 4800000, 6, 0);
+    setList (48000, 2, { { source, 0, 4800000 } }, true);
     waitForThumbnails();
     const auto before = paintVisible();
 
     // The copy: the same samples in another file, as the document's temporary copy.
-    auto copy = WaveSourceFile::create (formats, { LevelFormat::write (folder["copy.lvl"], 2, 480000, 7, 0) }, true);
+    auto copy = WaveSourceFile::create (formats, { LevelFormat::write (folder["copy.lvl"], 2, 4800000, 7, 0) }, true);
     ASSERT_NE (copy, nullptr);
     const auto readBefore = LevelFormat::framesRead (7).load();
 
     view.setSources (source, copy);
-    setList (48000, 2, { { copy, 0, 240000 }, { copy, 240000, 480000 } }, false);
+    setList (48000, 2, { { copy, 0, 2400000 }, { copy, 2400000, 4800000 } }, false);
     auto& canvas = view.getPlotPane();
     EXPECT_EQ (canvas.getThumbnail (source->files[0]), nullptr);
     ASSERT_NE (canvas.getThumbnail (copy->files[0]), nullptr);

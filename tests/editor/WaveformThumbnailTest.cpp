@@ -97,29 +97,53 @@ TEST_F (ThumbnailFixture, ColumnsComeFromTheFinestLevelOrTheSamples)
     fill (thumbnail);
     ASSERT_TRUE (thumbnail.isFullyLoaded());
 
+    // The coarsest level with at least eight entries per column (four of the finest); the samples
+    // below 4 × 128 frames.
     EXPECT_EQ (thumbnail.chooseLevel (1), -1);
-    EXPECT_EQ (thumbnail.chooseLevel (128), -1);
-    EXPECT_EQ (thumbnail.chooseLevel (129), 0);
-    EXPECT_EQ (thumbnail.chooseLevel (8192), 0);
-    EXPECT_EQ (thumbnail.chooseLevel (8193), 1);
-    EXPECT_EQ (thumbnail.chooseLevel (524288), 1);
-    EXPECT_EQ (thumbnail.chooseLevel (524289), 2);
+    EXPECT_EQ (thumbnail.chooseLevel (511), -1);
+    EXPECT_EQ (thumbnail.chooseLevel (512), 0);
+    EXPECT_EQ (thumbnail.chooseLevel (65535), 0);
+    EXPECT_EQ (thumbnail.chooseLevel (65536), 1);
+    EXPECT_EQ (thumbnail.chooseLevel (4194303), 1);
+    EXPECT_EQ (thumbnail.chooseLevel (4194304), 2);
     EXPECT_EQ (thumbnail.chooseLevel (1e12), 2);
 
-    // 16384 frames per column: two entries of level 1 each; 300 per column: level 0.
-    for (int width : { 64, 3495 })
+    // 65536 frames per column: level 1; 16384, about 1050 and 700 (columns not on entry
+    // boundaries): level 0. Each entry counts in the one column where it starts (the first column
+    // also takes the entry it starts inside of).
+    for (int width : { 16, 64, 999, 1498 })
     {
         const auto perColumn = length / width;
+        const auto entry = perColumn >= 65536 ? 8192 : 128;
         const auto columns = thumbnail.getColumns (width, 0, length, 0, width);
         ASSERT_EQ (columns.size(), 1u);
 
         for (int j = 0; j < width; ++j)
         {
             const auto a = j * length / width, b = (j + 1) * length / width;
-            // Entries that the column touches count whole.
-            const auto entry = perColumn > 8192 ? 8192 : 128;
-            ASSERT_EQ (pairOf (columns[0][(size_t) j]), expectedStored (7, 0, a, b, entry))
+            const auto first = j == 0 ? a : (a + entry - 1) / entry * entry;
+            const auto end = (b + entry - 1) / entry * entry;
+            ASSERT_EQ (pairOf (columns[0][(size_t) j]), expectedStored (7, 0, first, end, entry))
                 << width << " " << j;
+        }
+    }
+
+    // 300 frames per column: from the samples (constant over each 128 frames here).
+    {
+        const auto columns = thumbnail.getColumns (3495, 0, length, 0, 3495);
+
+        for (int j = 0; j < 3495; ++j)
+        {
+            const auto a = j * length / 3495, b = (j + 1) * length / 3495;
+            auto lo = LevelFormat::sample (7, 0, a), hi = lo;
+
+            for (auto f = (a / 128 + 1) * 128; f < b; f += 128)
+            {
+                lo = juce::jmin (lo, LevelFormat::sample (7, 0, f));
+                hi = juce::jmax (hi, LevelFormat::sample (7, 0, f));
+            }
+
+            ASSERT_EQ (pairOf (columns[0][(size_t) j]), quantized (lo, hi)) << j;
         }
     }
 
