@@ -192,6 +192,12 @@ juce::Array<juce::File> WaveCutListDocumentImpl::getReplacedFiles() const
 }
 
 //==============================================================================
+void WaveCutListDocumentImpl::changed()
+{
+    ++changeCount;
+    WaveCutListDocument::changed();
+}
+
 juce::String WaveCutListDocumentImpl::getDocumentTitle()
 {
     if (files.isEmpty())
@@ -818,11 +824,13 @@ void WaveCutListDocumentImpl::saveAsAsync (SaveCallback callback)
     const auto initialFile = files.isEmpty() ? juce::File() : files.getReference (0);
     const auto filter = files.size() >= 2 ? "*.wav" : "*.wav;*.aif;*.aiff;*.flac;*.ogg";
 
+    // The desktop's chooser (zenity, kdialog) is another program and leaves the window usable.
     saveAsChooser (initialFile, filter,
-                   [weakThis = juce::WeakReference<WaveCutListDocumentImpl> (this), callback] (const juce::File& chosen)
+                   [weakThis = juce::WeakReference<WaveCutListDocumentImpl> (this), callback,
+                    openedFor = getStateStamp()] (const juce::File& chosen)
                    {
                        if (auto* self = weakThis.get())
-                           self->saveAsChosen (chosen, callback);
+                           self->saveAsChosen (chosen, callback, openedFor);
                    });
 }
 
@@ -842,8 +850,17 @@ juce::Array<juce::File> WaveCutListDocumentImpl::makeSaveAsTargets (const juce::
     return targets;
 }
 
-void WaveCutListDocumentImpl::saveAsChosen (juce::File chosen, SaveCallback callback)
+void WaveCutListDocumentImpl::saveAsChosen (juce::File chosen, SaveCallback callback,
+                                            std::pair<juce::uint32, juce::uint32> openedFor)
 {
+    if (chosen != juce::File() && openedFor != getStateStamp())
+    {
+        // The name was chosen for what the document held then, perhaps over a file the chooser
+        // confirmed for another recording.
+        showError ("The recording was changed or another one opened while the file name was chosen; nothing was saved.");
+        chosen = juce::File();
+    }
+
     if (chosen == juce::File())
     {
         if (callback)

@@ -33,6 +33,7 @@ public:
 
     // juce::FileBasedDocument
     juce::String getDocumentTitle() override;
+    void changed() override;
 
     // WaveCutListDocument
     void loadFilesAsync (const juce::Array<juce::File>& files, std::function<void (bool)> callback) override;
@@ -167,7 +168,9 @@ private:
 
     void answerSaveQuestion (int answer, SaveCallback callback);
     void saveInPlaceOrAs (SaveCallback callback);
-    void saveAsChosen (juce::File chosen, SaveCallback callback);
+    /** Which document, in which state: a load or any change gives another. */
+    std::pair<juce::uint32, juce::uint32> getStateStamp() const noexcept { return { generation, changeCount }; }
+    void saveAsChosen (juce::File chosen, SaveCallback callback, std::pair<juce::uint32, juce::uint32> openedFor);
     void render (const juce::Array<juce::File>& targets, SaveCallback callback);
     void launchRender (const juce::Array<juce::File>& targets, SaveCallback callback);
     void renderFinished (const WaveDocumentJobRunner::RenderOutcome& outcome, const juce::Array<juce::File>& targets,
@@ -224,6 +227,7 @@ private:
     SaveAsChooser saveAsChooser;
     int runningJobs = 0;
     juce::uint32 generation = 0;   // advances on every reset: completions of older jobs are dropped
+    juce::uint32 changeCount = 0;  // advances on every change
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WaveCutListDocumentImpl)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveCutListDocumentImpl)

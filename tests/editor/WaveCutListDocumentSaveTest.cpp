@@ -463,6 +463,73 @@ TEST_F (SaveFixture, SaveAsAsksBeforeReplacingTargetsTheChooserDidNotShow)
     EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", other.getFullPathName() }).output.trim(), "490");
 }
 
+TEST_F (SaveFixture, ASaveAsAnswerArrivingAfterAnEditOrALoadWritesNothing)
+{
+    // The desktop's chooser runs as another program: the window stays usable until it answers.
+    std::function<void (const juce::File&)> pendingAnswer;
+    document->setSaveAsChooser ([&pendingAnswer] (const juce::File&, const juce::String&,
+                                                  std::function<void (const juce::File&)> onChosen)
+    {
+        pendingAnswer = std::move (onChosen);
+    });
+
+    const auto first = writeFile ("first.wav", silence (1, 500));
+    const auto second = writeFile ("second.wav", silence (2, 700));
+    const auto existing = writeFile ("existing.wav", silence (1, 3));   // confirmed by the chooser
+    juce::MemoryBlock existingBytes;
+    ASSERT_TRUE (existing.loadFileAsData (existingBytes));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+        juce::File target;
+    };
+
+    const Case cases[] = {
+        { "an edit", [this] { edit ({ 0, 10 }); }, folder["new.wav"] },
+        { "an undo", [this] { ASSERT_TRUE (document->undo()); }, existing },
+        { "a load", [&] { ASSERT_TRUE (document->loadFiles ({ second }).wasOk()); }, existing },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (document->loadFiles ({ first }).wasOk());
+        edit ({ 0, 20 });
+        errors.clear();
+
+        auto result = std::make_shared<int> (-1);
+        pendingAnswer = nullptr;
+        document->saveAsAsync ([result] (SaveResult r) { *result = (int) r; });
+        ASSERT_TRUE (pendingAnswer != nullptr) << c.what;
+
+        c.meanwhile();
+        pendingAnswer (c.target);
+        testing_support::pumpUntil ([&] { return *result >= 0 && ! document->isBusy(); }, 30000);
+
+        EXPECT_EQ (*result, (int) SaveResult::userCancelledSave) << c.what;
+        EXPECT_FALSE (folder["new.wav"].exists()) << c.what;
+        juce::MemoryBlock after;
+        ASSERT_TRUE (existing.loadFileAsData (after));
+        EXPECT_TRUE (after == existingBytes) << c.what << ": the file the chooser confirmed is untouched";
+        ASSERT_EQ (errors.size(), 1) << c.what;
+        EXPECT_TRUE (errors[0].contains ("nothing was saved")) << errors[0];
+    }
+
+    // An answer for the document as it still is saves.
+    ASSERT_TRUE (document->loadFiles ({ first }).wasOk());
+    edit ({ 0, 20 });
+    errors.clear();
+    auto result = std::make_shared<int> (-1);
+    document->saveAsAsync ([result] (SaveResult r) { *result = (int) r; });
+    ASSERT_TRUE (pendingAnswer != nullptr);
+    pendingAnswer (existing);
+    testing_support::pumpUntil ([&] { return *result >= 0 && ! document->isBusy(); }, 30000);
+    EXPECT_EQ (*result, (int) SaveResult::savedOk);
+    EXPECT_EQ (readInts (context->formatManager, existing)[0].size(), 480u);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+}
+
 TEST_F (SaveFixture, ANameWithoutAWritableExtensionGetsWavAndIsAskedAbout)
 {
     const auto file = writeFile ("c.wav", silence (2, 500));
