@@ -58,6 +58,14 @@ void AppLookAndFeel::setColourScheme (int index)
 
     setColour (juce::Toolbar::separatorColourId, findColour (juce::Label::textColourId));
 
+    // The framework draws the progress bar's track in the dialog's own colour and, in the dark
+    // schemes, its fill almost black: the track is the dialog's colour a fifth of the way to the
+    // text, the fill the text tinted with the scheme's accent, so both stand out in every scheme.
+    const auto text = findColour (juce::Label::textColourId).withAlpha (1.0f);
+    const auto accent = getCurrentColourScheme().getUIColour (ColourScheme::UIColour::defaultFill).withAlpha (1.0f);
+    setColour (juce::ProgressBar::backgroundColourId, findColour (juce::AlertWindow::backgroundColourId).interpolatedWith (text, 0.2f));
+    setColour (juce::ProgressBar::foregroundColourId, text.interpolatedWith (accent, 0.4f));
+
     auto& desktop = juce::Desktop::getInstance();
 
     for (int i = desktop.getNumComponents(); --i >= 0;)

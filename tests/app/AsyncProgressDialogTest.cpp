@@ -1,3 +1,4 @@
+#include "app/AppLookAndFeel.h"
 #include "app/AsyncProgressDialog.h"
 #include "support/JobTestSupport.h"
 #include "support/ScriptedJob.h"
@@ -276,4 +277,57 @@ TEST (AsyncProgressDialog, CancelAndWaitForAllEndsEveryJobWithoutTheMessageLoop)
     testing_support::pumpFor (50);   // late finished notices find no dialog
     EXPECT_EQ (results.size(), 1);
     EXPECT_EQ (followUp.getNumCalls(), 1);
+}
+
+namespace
+{
+/** The contrast ratio of two colours by their relative luminance (1 to 21). */
+double contrast (juce::Colour a, juce::Colour b)
+{
+    auto luminance = [] (juce::Colour c)
+    {
+        auto channel = [] (juce::uint8 v)
+        {
+            const auto x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+} // namespace
+
+TEST (AsyncProgressDialog, TheBarsTrackAndFillStandOutInEveryColourScheme)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    AppLookAndFeel lookAndFeel;
+    juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel);
+
+    juce::WaitableEvent mayFinish;
+    JobCompletion<ScriptedJob> completion;
+    auto dialog = AsyncProgressDialog::launchJob (makeHeldJob (mayFinish), "Copying...", completion.callback());
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return dialog->getProgressValue() == 0.5; }, 5000));
+    testing_support::pumpFor (1000);   // the bar moves towards the value on a timer of its own
+
+    for (int scheme = 0; scheme < 4; ++scheme)
+    {
+        lookAndFeel.setColourScheme (scheme);
+        const auto image = dialog->createComponentSnapshot (dialog->getLocalBounds());
+
+        // The bar's row (16, 56, 368 × 20) half filled; its percentage is drawn at its centre.
+        const auto background = image.getPixelAt (8, 66);
+        const auto fill = image.getPixelAt (16 + 368 / 4, 66);
+        const auto track = image.getPixelAt (16 + 368 * 7 / 8, 66);
+
+        EXPECT_GE (contrast (track, background), 1.5) << "scheme " << scheme << ": the track against the dialog";
+        EXPECT_GE (contrast (fill, track), 3.0) << "scheme " << scheme << ": the fill against the track";
+        EXPECT_GE (contrast (fill, background), 3.0) << "scheme " << scheme << ": the fill against the dialog";
+    }
+
+    mayFinish.signal();
+    ASSERT_NE (completion.wait(), nullptr);
+    juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
 }
