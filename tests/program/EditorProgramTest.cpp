@@ -103,6 +103,8 @@ bool waitForFinishedFile (const juce::File& file, int timeoutMs)
 // player pane's top strip.
 constexpr int firstRowX = 600, firstRowY = 482;
 constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
+// The player pane's title: at this size a row of its own below the top strip, from the pane's left edge.
+const juce::Rectangle<int> titleArea (205, 46, 600, 24);
 } // namespace
 
 TEST (Program, ListsOpensCutsAndSavesARecordingAs)
@@ -113,6 +115,7 @@ TEST (Program, ListsOpensCutsAndSavesARecordingAs)
     WAVORIUM_REQUIRE_PROGRAM ("xdotool");
     WAVORIUM_REQUIRE_PROGRAM ("sox");
     WAVORIUM_REQUIRE_PROGRAM ("soxi");
+    WAVORIUM_REQUIRE_PROGRAM ("tesseract");
 
     testing_support::TempFolder config, data;
     auto folder = data["Recordings"];
@@ -137,6 +140,11 @@ TEST (Program, ListsOpensCutsAndSavesARecordingAs)
         ASSERT_TRUE (clickAt (window, firstRowX, firstRowY));
         juce::Thread::sleep (1500);
 
+        // The title names the open recording, read off the screen as the user reads it.
+        juce::String title;
+        EXPECT_TRUE (waitFor ([&] { return (title = readTextAt (x, window, titleArea, data.getFolder())) == "source.wav"; }, 10000))
+            << "the title reads \"" << title << "\"";
+
         // The selection read-outs: a click opens the editor with the text selected.
         ASSERT_TRUE (clickAt (window, selectionStartX, readOutY));
         ASSERT_TRUE (typeText (window, "00:00:02.000"));
@@ -149,6 +157,8 @@ TEST (Program, ListsOpensCutsAndSavesARecordingAs)
         ASSERT_TRUE (pressKeys (window, { "ctrl+x" }));
         juce::Thread::sleep (500);
         ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+        EXPECT_TRUE (waitFor ([&] { return (title = readTextAt (x, window, titleArea, data.getFolder())) == "source.wav*"; }, 10000))
+            << "after the cut the title reads \"" << title << "\"";
 
         ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
         auto chooser = waitForWindow (x, 30000, "Save as");

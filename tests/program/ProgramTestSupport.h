@@ -125,6 +125,27 @@ public:
         return viewable;
     }
 
+    /** A part of the window (its own coordinates) as the screen shows it. */
+    juce::Image capture (Window w, juce::Rectangle<int> area)
+    {
+        auto* shot = XGetImage (display, w, area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+        if (shot == nullptr)
+            return {};
+
+        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (shot, x, y);
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8), (juce::uint8) pixel));
+            }
+
+        XDestroyImage (shot);
+        return image;
+    }
+
     juce::Rectangle<int> getScreenSize()
     {
         auto screen = DefaultScreen (display);
@@ -319,6 +340,45 @@ inline juce::Rectangle<int> settledArea (XConnection& x, Window w)
     }
 
     return area;
+}
+
+/** The text in a part of the window as Tesseract reads it (one line); the picture is enlarged and
+    made dark on light first, which it reads best. */
+inline juce::String readTextAt (XConnection& x, Window w, juce::Rectangle<int> area, const juce::File& folder)
+{
+    const auto shot = x.capture (w, area);
+    if (! shot.isValid())
+        return {};
+
+    constexpr int scale = 4;
+    juce::Image big (juce::Image::RGB, shot.getWidth() * scale, shot.getHeight() * scale, true);
+    {
+        juce::Graphics g (big);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (shot, juce::AffineTransform::scale ((float) scale));
+    }
+
+    double brightness = 0;
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x2 = 0; x2 < shot.getWidth(); ++x2)
+            brightness += shot.getPixelAt (x2, y).getBrightness();
+
+    if (brightness / (shot.getWidth() * shot.getHeight()) < 0.5)
+        for (int y = 0; y < big.getHeight(); ++y)
+            for (int x2 = 0; x2 < big.getWidth(); ++x2)
+            {
+                const auto c = big.getPixelAt (x2, y);
+                big.setPixelAt (x2, y, juce::Colour ((juce::uint8) (255 - c.getRed()), (juce::uint8) (255 - c.getGreen()),
+                                                     (juce::uint8) (255 - c.getBlue())));
+            }
+
+    const auto file = folder.getNonexistentChildFile ("ocr", ".png");
+    {
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat().writeImageToStream (big, stream);
+    }
+
+    return testing_support::runProgram ({ "tesseract", file.getFullPathName(), "stdout", "--psm", "7" }).output.trim();
 }
 
 inline bool waitUntilGone (XConnection& x, const juce::String& name, int timeoutMs)
