@@ -118,6 +118,32 @@ juce::String LetterCase::fold (const juce::String& text)
     return juce::String (juce::CharPointer_UTF32 (folded.data()));
 }
 
+bool LetterCase::containsFolded (const juce::String& text, const juce::String& foldedWord)
+{
+    // Folded character by character as it is compared, so no folded copy of the text is made.
+    if (foldedWord.isEmpty())
+        return true;
+
+    for (auto start = text.getCharPointer(); ! start.isEmpty(); ++start)
+    {
+        auto t = start;
+
+        for (auto w = foldedWord.getCharPointer();;)
+        {
+            if (w.isEmpty())
+                return true;
+
+            if (t.isEmpty())
+                return false;
+
+            if (fold (t.getAndAdvance()) != w.getAndAdvance())
+                break;
+        }
+    }
+
+    return false;
+}
+
 bool LetterCase::equal (const juce::String& a, const juce::String& b)
 {
     return a == b || fold (a) == fold (b);

@@ -18,6 +18,9 @@ struct LetterCase
     /** The text with every character folded. */
     static juce::String fold (const juce::String& text);
 
+    /** True when the text, folded, contains the word, which is folded already. */
+    static bool containsFolded (const juce::String& text, const juce::String& foldedWord);
+
     /** True when the texts are equal once folded. */
     static bool equal (const juce::String& a, const juce::String& b);
 };

@@ -753,17 +753,15 @@ void FileListModelImpl::setSortOrder (FileListSortOrder order)
 juce::StringArray FileListModelImpl::splitSearchWords (const juce::String& text)
 {
     juce::StringArray words;
-    words.addTokens (text, " ", {});
+    words.addTokens (LetterCase::fold (text), " ", {});
     words.removeEmptyStrings();
     return words;
 }
 
 bool FileListModelImpl::passesFilter (const juce::StringArray& words, const juce::String& name)
 {
-    const auto folded = LetterCase::fold (name);
-
     for (const auto& word : words)
-        if (! folded.contains (LetterCase::fold (word)))
+        if (! LetterCase::containsFolded (name, word))
             return false;
 
     return true;

@@ -60,8 +60,10 @@ public:
         the exact path, so two different paths are never taken for one. */
     static int compareEntryPaths (const juce::String& a, const juce::String& b);
 
-    /** The filter text split at single spaces, without empty words. */
+    /** The filter text split at single spaces, without empty words, each folded (LetterCase). */
     static juce::StringArray splitSearchWords (const juce::String& text);
+
+    /** True when the name contains every word, ignoring letter case; words as splitSearchWords gives them. */
     static bool passesFilter (const juce::StringArray& words, const juce::String& name);
 
     void handleAsyncUpdate() override;

@@ -135,6 +135,13 @@ TEST (FileListCaseFolding, LettersFoldAndClassifyTheSameInEveryLocale)
             EXPECT_EQ (LetterCase::isWhitespace (c), c == ' ' || (c >= 9 && c <= 13));
         }
 
+        const auto name = utf8 ("R\xc3\xb6hre \xc3\x9c" "berblick");
+        EXPECT_TRUE (LetterCase::containsFolded (name, LetterCase::fold (utf8 ("\xc3\xbc" "berBLICK"))));
+        EXPECT_TRUE (LetterCase::containsFolded (name, LetterCase::fold (utf8 ("R\xc3\x96HRE \xc3\xbc"))));
+        EXPECT_TRUE (LetterCase::containsFolded (name, {}));
+        EXPECT_FALSE (LetterCase::containsFolded (name, LetterCase::fold ("blicks")));
+        EXPECT_FALSE (LetterCase::containsFolded ({}, "A"));
+
         EXPECT_TRUE (LetterCase::isWhitespace (0x3000));
         EXPECT_FALSE (LetterCase::isLetterOrDigit (0x3000));
         EXPECT_LT (compareFileNamesNaturally ("zz", utf8 ("\xc3\xbc" "b")), 0);   // a letter, so after z
