@@ -62,23 +62,8 @@ protected:
         return *pane;
     }
 
-    int row (const juce::String& name) const
-    {
-        for (int i = 0; i < rig->fileListModel->getNumItems(); ++i)
-            if (rig->fileListModel->getItem (i)->name == name)
-                return i;
-
-        return -1;
-    }
-
-    void select (std::initializer_list<juce::String> names)
-    {
-        auto& table = pane->getTable();
-        table.deselectAllRows();
-
-        for (const auto& name : names)
-            table.selectRow (row (name), false, false);
-    }
+    int row (const juce::String& name) const { return rowNamed (*rig->fileListModel, name); }
+    void select (std::initializer_list<juce::String> names) { selectRowsNamed (pane->getTable(), *rig->fileListModel, names); }
 
     bool run (int id) { return pane->perform (juce::ApplicationCommandTarget::InvocationInfo (id)); }
 

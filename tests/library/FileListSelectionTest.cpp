@@ -46,24 +46,8 @@ protected:
         testing_support::pumpFor (30);
     }
 
-    int row (const juce::String& name) const
-    {
-        for (int i = 0; i < rig->fileListModel->getNumItems(); ++i)
-            if (rig->fileListModel->getItem (i)->name == name)
-                return i;
-
-        return -1;
-    }
-
-    /** Clicks as the user does: the first plainly, the others with Ctrl. */
-    void select (std::initializer_list<juce::String> names)
-    {
-        auto& table = pane->getTable();
-        table.deselectAllRows();
-
-        for (const auto& name : names)
-            table.selectRow (row (name), false, false);
-    }
+    int row (const juce::String& name) const { return rowNamed (*rig->fileListModel, name); }
+    void select (std::initializer_list<juce::String> names) { selectRowsNamed (pane->getTable(), *rig->fileListModel, names); }
 
     /** The names of the highlighted rows, in row order. */
     juce::StringArray highlighted() const

@@ -72,6 +72,25 @@ struct ScopedDataHome
     const juce::String previous;
 };
 
+/** The index of the model's row with the name, or -1. */
+inline int rowNamed (const FileListModel& model, const juce::String& name)
+{
+    for (int i = 0; i < model.getNumItems(); ++i)
+        if (model.getItem (i)->name == name)
+            return i;
+
+    return -1;
+}
+
+/** Selects the rows with the names in the table as clicks do: the first plainly, the others as with Ctrl. */
+inline void selectRowsNamed (juce::ListBox& table, const FileListModel& model, std::initializer_list<juce::String> names)
+{
+    table.deselectAllRows();
+
+    for (const auto& name : names)
+        table.selectRow (rowNamed (model, name), false, false);
+}
+
 /** A settings file and services of their own, and a model on them. */
 class ModelFixture
 {
