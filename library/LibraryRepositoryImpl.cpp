@@ -18,10 +18,7 @@ LibraryRepositoryImpl::LibraryRepositoryImpl (AppContext* contextToUse)
 LibraryRepositoryImpl::~LibraryRepositoryImpl()
 {
     context->notificationCenter.removeListener (this);
-
-    if (auto xml = createXml())
-        context->settings.setValue ("Library", xml.get());
-
+    storeLibrary();
     roots.clear();
 }
 
@@ -33,7 +30,23 @@ const juce::OwnedArray<LibraryRepository::Node>& LibraryRepositoryImpl::getFolde
 void LibraryRepositoryImpl::clear()
 {
     roots.clear();
+    rootsChanged();
+}
+
+void LibraryRepositoryImpl::rootsChanged()
+{
+    // Written with every change, as the other settings are, so a quit the program never sees (a
+    // crash, a power cut) loses no folder added or removed before the settings file was saved.
+    if (! restoring)
+        storeLibrary();
+
     sendChangeMessage();
+}
+
+void LibraryRepositoryImpl::storeLibrary()
+{
+    if (auto xml = createXml())
+        context->settings.setValue ("Library", xml.get());
 }
 
 void LibraryRepositoryImpl::refresh()
@@ -79,7 +92,7 @@ bool LibraryRepositoryImpl::addFolder (const juce::File& folder, juce::String* e
         return false;
 
     roots.add (buildNode (folder).release());
-    sendChangeMessage();
+    rootsChanged();
     return true;
 }
 
@@ -91,7 +104,7 @@ bool LibraryRepositoryImpl::removeFolder (const juce::File& folder)
         return false;
 
     roots.remove (index);
-    sendChangeMessage();
+    rootsChanged();
     return true;
 }
 
@@ -101,7 +114,7 @@ bool LibraryRepositoryImpl::moveFolder (int from, int to)
         return false;
 
     roots.move (from, to);
-    sendChangeMessage();
+    rootsChanged();
     return true;
 }
 
@@ -173,21 +186,24 @@ bool LibraryRepositoryImpl::deleteFolder (const juce::File& folder, bool toTrash
 
 bool LibraryRepositoryImpl::restoreFromXml (const juce::XmlElement* xml)
 {
-    clear();
-
-    if (xml != nullptr)
     {
-        for (auto* path : xml->getChildWithTagNameIterator ("Path"))
-        {
-            const auto text = path->getAllSubText();
+        const juce::ScopedValueSetter<bool> whileRestoring (restoring, true);
+        clear();
 
-            // Only an absolute path names a folder; anything else would depend on the working directory.
-            if (text.startsWithChar ('/'))
-                addFolder (juce::File (text), nullptr);
+        if (xml != nullptr)
+        {
+            for (auto* path : xml->getChildWithTagNameIterator ("Path"))
+            {
+                const auto text = path->getAllSubText();
+
+                // Only an absolute path names a folder; anything else would depend on the working directory.
+                if (text.startsWithChar ('/'))
+                    addFolder (juce::File (text), nullptr);
+            }
         }
     }
 
-    sendChangeMessage();
+    rootsChanged();
     return true;
 }
 

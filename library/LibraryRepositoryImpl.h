@@ -12,7 +12,7 @@ public:
     /** Reads "Library" from the settings and registers with the notification hub. */
     explicit LibraryRepositoryImpl (AppContext* context);
 
-    /** Unregisters and writes "Library". */
+    /** Unregisters and writes "Library" (which every change of the roots writes too). */
     ~LibraryRepositoryImpl() override;
 
     const juce::OwnedArray<Node>& getFolders() const override;
@@ -35,8 +35,12 @@ public:
     void filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves) override;
 
 private:
+    void rootsChanged();
+    void storeLibrary();
+
     AppContext* context;
     juce::OwnedArray<Node> roots;
+    bool restoring = false;   // restoreFromXml adds what the settings already hold
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryRepositoryImpl)
 };

@@ -435,10 +435,25 @@ TEST_F (LibraryRepositoryTest, XmlKeepsTheOrderAndSkipsWhatCannotBeARoot)
     EXPECT_TRUE (other->getFolders().isEmpty());
 }
 
-TEST_F (LibraryRepositoryTest, LibraryIsWrittenOnlyWhenDestroyedAndReadWhenBuilt)
+TEST_F (LibraryRepositoryTest, LibraryIsWrittenWithEveryChangeAndReadWhenBuilt)
 {
     const auto b = dir ("B");
     const auto a = dir ("A");
+    const auto c = dir ("C");
+
+    const auto savedRoots = [this]
+    {
+        // What the settings file holds, as another start reads it, while the repository lives on.
+        EXPECT_TRUE (context.settings.saveIfNeeded());
+        juce::PropertiesFile reread (temp["settings.xml"], AppContext::makeSettingsOptions());
+        juce::StringArray paths;
+
+        if (auto xml = reread.getXmlValue ("Library"))
+            for (auto* path : xml->getChildWithTagNameIterator ("Path"))
+                paths.add (path->getAllSubText());
+
+        return paths;
+    };
 
     {
         auto repository = makeRepository();
@@ -447,7 +462,14 @@ TEST_F (LibraryRepositoryTest, LibraryIsWrittenOnlyWhenDestroyedAndReadWhenBuilt
 
         repository->addFolder (b, nullptr);
         repository->addFolder (a, nullptr);
-        EXPECT_FALSE (context.settings.containsKey ("Library"));
+        EXPECT_EQ (savedRoots(), juce::StringArray (b.getFullPathName(), a.getFullPathName()));
+
+        repository->addFolder (c, nullptr);
+        repository->moveFolder (2, 0);
+        EXPECT_EQ (savedRoots(), juce::StringArray (c.getFullPathName(), b.getFullPathName(), a.getFullPathName()));
+
+        repository->removeFolder (c);
+        EXPECT_EQ (savedRoots(), juce::StringArray (b.getFullPathName(), a.getFullPathName()));
         repository->removeChangeListener (&changes);
     }
 
@@ -456,12 +478,12 @@ TEST_F (LibraryRepositoryTest, LibraryIsWrittenOnlyWhenDestroyedAndReadWhenBuilt
 
     // The roots survive, in the user's order, also when one has vanished from disk meanwhile.
     b.deleteRecursively();
-    juce::PropertiesFile reread (temp["settings.xml"], AppContext::makeSettingsOptions());
-    ASSERT_NE (reread.getXmlValue ("Library"), nullptr);
+    EXPECT_EQ (savedRoots(), juce::StringArray (b.getFullPathName(), a.getFullPathName()));
 
     auto repository = makeRepository();
     EXPECT_EQ (rootPaths (*repository), juce::StringArray (b.getFullPathName(), a.getFullPathName()));
     EXPECT_TRUE (repository->getFolders()[0]->children.isEmpty());
+    EXPECT_EQ (savedRoots(), juce::StringArray (b.getFullPathName(), a.getFullPathName()));
 }
 
 TEST_F (LibraryRepositoryTest, LinkLoopsEndAndAreNotEntered)
