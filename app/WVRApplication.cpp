@@ -5,6 +5,7 @@
 #include "app/KeyMappingSettings.h"
 #include "app/MainWindowImpl.h"
 #include "app/ThumbnailCacheFile.h"
+#include "app/XConnectionLoss.h"
 
 WVRApplication::WVRApplication() = default;
 
@@ -25,6 +26,9 @@ juce::File WVRApplication::getThumbnailsFile() const
 
 void WVRApplication::initialise (const juce::String&)
 {
+    // Caught from the start: a shutdown request during start-up quits once the message loop runs.
+    systemQuitRequests = std::make_unique<SystemQuitRequests> ([this] { quitAtTheSystemsRequest(); });
+
     auto folder = getAppSettingsFolder();
     folder.createDirectory();
 
@@ -50,6 +54,9 @@ void WVRApplication::initialise (const juce::String&)
                                     document.get(), player.get());
 
     setUpKeyMappings();
+
+    // At logout the X connection closes: the framework stops the message loop, and the quit path runs.
+    keepRunningWhenTheXConnectionCloses();
 }
 
 void WVRApplication::createMainObjects()
@@ -114,6 +121,54 @@ void WVRApplication::systemRequestedQuit()
     });
 }
 
+void WVRApplication::quitAtTheSystemsRequest()
+{
+    // The machine shuts down or the session ends: nobody can be asked any more. The shutdown steps
+    // still write the settings, the library and the thumbnail cache; an edited document's changes
+    // are dropped with its temporary copy, and the recording itself was never touched.
+    quit();
+}
+
+void WVRApplication::closeMainWindow()
+{
+    if (! hasTheXConnectionClosed())
+    {
+        mainWindow->closeWindow();
+        return;
+    }
+
+    // With the X connection gone the window's sizes read as nothing, and the framework has already
+    // laid the window out to that: what the window and its panes store as they close would be
+    // nonsense, so the states stored before stay.
+    const auto before = context->settings.getAllProperties();
+    mainWindow->closeWindow();
+    const auto after = context->settings.getAllProperties();
+
+    for (const auto& key : after.getAllKeys())
+    {
+        if (! before.containsKey (key))
+            context->settings.removeValue (key);
+        else if (before[key] != after[key])
+            context->settings.setValue (key, before[key]);
+    }
+}
+
+void WVRApplication::dismissOpenDialogs()
+{
+    // A quit at the system's request (or with the X connection gone) comes with dialogs still open:
+    // a file chooser, a question. Each is dismissed as if cancelled and its callback runs now, while
+    // what it touches still exists; left open, the framework would delete a file chooser's box it
+    // does not own as it shuts down. The manager finishes dismissed dialogs in its update, which
+    // no turn of the message loop runs any more; its own class names it for calling here.
+    struct Finisher : juce::ModalComponentManager
+    {
+        using juce::ModalComponentManager::handleAsyncUpdate;
+    };
+
+    if (auto* modals = juce::ModalComponentManager::getInstanceWithoutCreating(); modals != nullptr && modals->cancelAllModalComponents())
+        (modals->*(&Finisher::handleAsyncUpdate))();
+}
+
 void WVRApplication::shutdown()
 {
     if (context == nullptr)
@@ -122,11 +177,13 @@ void WVRApplication::shutdown()
     if (auto* mappings = context->commandManager.getKeyMappings())
         mappings->removeChangeListener (this);
 
+    dismissOpenDialogs();
+
     // A quit may come while a job runs: its completion callback must run before what it touches is deleted.
     AsyncProgressDialog::cancelAndWaitForAll();
 
     if (mainWindow != nullptr)
-        mainWindow->closeWindow();
+        closeMainWindow();
 
     destroyMainObjects();
 

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/MainWindow.h"
+#include "app/SystemQuitRequests.h"
 #include "editor/WaveCutListDocumentImpl.h"
 #include "editor/WaveCutListPlayerImpl.h"
 #include "library/FileListModelImpl.h"
@@ -32,11 +33,15 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
+    void quitAtTheSystemsRequest();
+    void closeMainWindow();
+    void dismissOpenDialogs();
     void createMainObjects();
     void destroyMainObjects();
     void setUpKeyMappings();
     juce::File getThumbnailsFile() const;
 
+    std::unique_ptr<SystemQuitRequests> systemQuitRequests;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<LibraryRepositoryImpl> libraryRepository;
     std::unique_ptr<FileListModelImpl> fileListModel;

@@ -105,6 +105,39 @@ constexpr int firstRowX = 600, firstRowY = 482;
 constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
 // The player pane's title: at this size a row of its own below the top strip, from the pane's left edge.
 const juce::Rectangle<int> titleArea (205, 46, 600, 24);
+
+/** Opens the first row of the listed folder. */
+void openTheFirstRow (XConnection& x, Window window)
+{
+    settledArea (x, window);
+    juce::Thread::sleep (1500);   // the folder is listed and its file read
+
+    // Select the row: in "click to load" mode that opens it.
+    ASSERT_TRUE (clickAt (window, firstRowX, firstRowY));
+    juce::Thread::sleep (1500);
+}
+
+/** Cuts 2 s to 3 s: the first edit makes the temporary copy, behind a progress window. */
+void cutTheSecondSecond (XConnection& x, Window window)
+{
+    // The selection read-outs: a click opens the editor with the text selected.
+    ASSERT_TRUE (clickAt (window, selectionStartX, readOutY));
+    ASSERT_TRUE (typeText (window, "00:00:02.000"));
+    ASSERT_TRUE (pressKeys (window, { "Return" }));
+    ASSERT_TRUE (clickAt (window, selectionEndX, readOutY));
+    ASSERT_TRUE (typeText (window, "00:00:03.000"));
+    ASSERT_TRUE (pressKeys (window, { "Return" }));
+
+    ASSERT_TRUE (pressKeys (window, { "ctrl+x" }));
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+}
+
+/** The files in the editor's folder of temporary copies under the temporary-files folder given. */
+juce::Array<juce::File> temporaryCopies (const juce::File& tempFolder)
+{
+    return tempFolder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
+}
 } // namespace
 
 TEST (Program, ListsOpensCutsAndSavesARecordingAs)
@@ -133,30 +166,14 @@ TEST (Program, ListsOpensCutsAndSavesARecordingAs)
         ASSERT_TRUE (program.started());
         auto window = waitForWindow (x, 60000);
         ASSERT_NE (window, 0u);
-        settledArea (x, window);
-        juce::Thread::sleep (1500);   // the folder is listed and its file read
-
-        // Select the row: in "click to load" mode that opens it.
-        ASSERT_TRUE (clickAt (window, firstRowX, firstRowY));
-        juce::Thread::sleep (1500);
+        ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window));
 
         // The title names the open recording, read off the screen as the user reads it.
         juce::String title;
         EXPECT_TRUE (waitFor ([&] { return (title = readTextAt (x, window, titleArea, data.getFolder())) == "source.wav"; }, 10000))
             << "the title reads \"" << title << "\"";
 
-        // The selection read-outs: a click opens the editor with the text selected.
-        ASSERT_TRUE (clickAt (window, selectionStartX, readOutY));
-        ASSERT_TRUE (typeText (window, "00:00:02.000"));
-        ASSERT_TRUE (pressKeys (window, { "Return" }));
-        ASSERT_TRUE (clickAt (window, selectionEndX, readOutY));
-        ASSERT_TRUE (typeText (window, "00:00:03.000"));
-        ASSERT_TRUE (pressKeys (window, { "Return" }));
-
-        // Cut: the first edit makes the temporary copy behind a progress window.
-        ASSERT_TRUE (pressKeys (window, { "ctrl+x" }));
-        juce::Thread::sleep (500);
-        ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+        ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
         EXPECT_TRUE (waitFor ([&] { return (title = readTextAt (x, window, titleArea, data.getFolder())) == "source.wav*"; }, 10000))
             << "after the cut the title reads \"" << title << "\"";
 
@@ -202,4 +219,89 @@ TEST (Program, ListsOpensCutsAndSavesARecordingAs)
     juce::MemoryBlock after;
     ASSERT_TRUE (source.loadFileAsData (after));
     EXPECT_TRUE (after == sourceBytes) << "the source is untouched";
+}
+
+// The machine shuts down (SIGTERM) with a library folder added since the start, the settings window
+// and its folder chooser open and an edit unsaved: the program quits as on "Exit" but asks nothing.
+// The folder is in the settings, the edit is dropped with its temporary copy, the recording untouched.
+TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
+{
+    XConnection x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
+
+    testing_support::TempFolder config, data, temp;
+    auto folder = data["Recordings"];
+    const auto added = data["More Recordings"];
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (added.createDirectory());
+    auto source = folder.getChildFile ("source.wav");
+    ASSERT_TRUE (writeSource (source));
+    juce::MemoryBlock sourceBytes;
+    ASSERT_TRUE (source.loadFileAsData (sourceBytes));
+    const auto settingsFile = config["VORN/OMBRIX Wavorium/settings.xml"];
+    writeSettings (settingsFile, folder);
+
+    const juce::String setupTitle = juce::String (title) + " - Setup";
+    const juce::String chooserTitle = "Choose new library folders";
+
+    {
+        ProgramProcess program (config.getFolder(), { "TMPDIR=" + temp.getFolder().getFullPathName() });
+        ASSERT_TRUE (program.started());
+        auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window));
+        ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
+        ASSERT_FALSE (temporaryCopies (temp.getFolder()).isEmpty()) << "the edit made its temporary copy";
+
+        // The header's "add" button (below the menu bar and the logo header) opens the Library page;
+        // its (+) button, the fourth from the right of the top row, the folder chooser.
+        Window setup = 0;
+
+        for (int attempt = 0; attempt < 3 && setup == 0; ++attempt)
+        {
+            ASSERT_TRUE (clickAt (window, 16, 24 + 32 + 16));
+            setup = waitForWindow (x, 10000, setupTitle);
+        }
+
+        ASSERT_NE (setup, 0u);
+        settledArea (x, setup);
+        ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
+        auto chooser = waitForWindow (x, 30000, chooserTitle);
+        ASSERT_NE (chooser, 0u);
+        const auto area = settledArea (x, chooser);
+
+        // The folder's path typed into the path box at the top goes into it (the name box takes no
+        // typing where several folders may be chosen); "Open" with nothing selected chooses it.
+        ASSERT_TRUE (clickAt (chooser, 200, 61));
+        ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));
+        ASSERT_TRUE (typeText (chooser, added.getFullPathName()));
+        ASSERT_TRUE (pressKeys (chooser, { "Return" }));
+        juce::Thread::sleep (500);
+        ASSERT_TRUE (clickAt (chooser, area.getWidth() - 61, area.getHeight() - 24));
+        ASSERT_TRUE (waitUntilGone (x, chooserTitle, 30000));
+
+        // Asked again for a folder, the chooser is open when the signal comes.
+        ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
+        ASSERT_NE (waitForWindow (x, 30000, chooserTitle), 0u);
+
+        ASSERT_TRUE (program.sendSignal (SIGTERM));
+        EXPECT_EQ (program.waitForExit (60000), 0);
+    }
+
+    juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
+    auto library = settings.getXmlValue ("Library");
+    ASSERT_NE (library, nullptr);
+    ASSERT_EQ (library->getNumChildElements(), 2) << library->toString();
+    EXPECT_EQ (library->getChildElement (0)->getAllSubText(), folder.getFullPathName());
+    EXPECT_EQ (library->getChildElement (1)->getAllSubText(), added.getFullPathName());
+    EXPECT_TRUE (config["VORN/OMBRIX Wavorium/thumbnails.dat"].existsAsFile()) << "the thumbnail cache is written";
+
+    EXPECT_TRUE (temporaryCopies (temp.getFolder()).isEmpty()) << "the temporary copy is removed";
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (source.loadFileAsData (after));
+    EXPECT_TRUE (after == sourceBytes) << "the recording is untouched";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing else was written beside it";
 }

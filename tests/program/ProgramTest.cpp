@@ -1,6 +1,7 @@
 // Starts the real program under the virtual X server with a fresh configuration folder.
 #include "app/AppContext.h"
 #include "program/ProgramTestSupport.h"
+#include "support/PrivateXServer.h"
 
 using namespace program_test;
 
@@ -188,4 +189,58 @@ TEST (Program, LibraryPageReordersRootsAndTheSettingsWindowKeepsItsTab)
     EXPECT_EQ (library->getChildElement (0)->getAllSubText(), b.getFullPathName());
     EXPECT_EQ (library->getChildElement (1)->getAllSubText(), a.getFullPathName());
     EXPECT_EQ (settings.getIntValue ("AppSetupWindowLastTab", -1), 0);
+}
+
+// At logout the X server goes away under the running program: it quits as on "Exit" instead of
+// ending inside the X library, so the thumbnail cache and the settings are written, and the window
+// states stored before stay (the window's sizes can no longer be read).
+TEST (Program, LosingTheXConnectionQuitsAndWritesTheSettings)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("Xvfb");
+    testing_support::PrivateXServer server { testing_support::PrivateXServer::ForAnotherProgram() };
+
+    if (! server.isRunning())
+        GTEST_SKIP() << "no X server of its own could be started";
+
+    testing_support::TempFolder config, data;
+    const auto settingsFolder = config["VORN/OMBRIX Wavorium"];
+    const auto folder = data["Recordings"];
+    ASSERT_TRUE (folder.createDirectory());
+
+    {
+        ASSERT_TRUE (settingsFolder.createDirectory());
+        juce::PropertiesFile settings (settingsFolder.getChildFile ("settings.xml"), AppContext::makeSettingsOptions());
+        juce::XmlElement library ("FolderTreeList");
+        library.createNewChildElement ("Path")->addTextElement (folder.getFullPathName());
+        settings.setValue ("Library", &library);
+        settings.setValue ("MainWindowState", "40 50 1000 700");
+        settings.setValue ("FolderTreePaneDepth", 230);
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+
+    ProgramProcess program (config.getFolder(), { "DISPLAY=" + juce::String (server.getDisplayName()) });
+    ASSERT_TRUE (program.started());
+
+    {
+        // Closed before the server goes: the test's own connection would end the test with it.
+        XConnection x (server.getDisplayName().c_str());
+        ASSERT_TRUE (x.isOpen());
+        auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        settledArea (x, window);
+    }
+
+    juce::Thread::sleep (1000);
+    server.stop();
+    EXPECT_EQ (program.waitForExit (60000), 0);
+
+    EXPECT_TRUE (settingsFolder.getChildFile ("thumbnails.dat").existsAsFile()) << "the thumbnail cache is written";
+
+    juce::PropertiesFile settings (settingsFolder.getChildFile ("settings.xml"), AppContext::makeSettingsOptions());
+    auto library = settings.getXmlValue ("Library");
+    ASSERT_NE (library, nullptr);
+    ASSERT_EQ (library->getNumChildElements(), 1) << library->toString();
+    EXPECT_EQ (library->getChildElement (0)->getAllSubText(), folder.getFullPathName());
+    EXPECT_EQ (settings.getValue ("MainWindowState"), "40 50 1000 700");
+    EXPECT_EQ (settings.getIntValue ("FolderTreePaneDepth"), 230);
 }

@@ -8,13 +8,16 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -52,7 +55,8 @@ inline void holdMachineWideProgramLock()
 class XConnection
 {
 public:
-    XConnection() : display (XOpenDisplay (nullptr))
+    /** displayName: another server than DISPLAY names (":n"). */
+    explicit XConnection (const char* displayName = nullptr) : display (XOpenDisplay (displayName))
     {
         if (display != nullptr)
         {
@@ -194,12 +198,35 @@ private:
 class ProgramProcess
 {
 public:
-    explicit ProgramProcess (const juce::File& configHome)
+    /** environment: "NAME=value" entries the program gets on top of this process's own. */
+    explicit ProgramProcess (const juce::File& configHome, const juce::StringArray& environment = {})
     {
         holdMachineWideProgramLock();
         setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+
+        std::vector<std::string> entries;
+
+        for (auto** e = environ; *e != nullptr; ++e)
+        {
+            const juce::String entry (*e);
+
+            if (std::none_of (environment.begin(), environment.end(), [&entry] (const juce::String& extra)
+                              { return entry.startsWith (extra.upToFirstOccurrenceOf ("=", true, false)); }))
+                entries.push_back (*e);
+        }
+
+        for (const auto& extra : environment)
+            entries.push_back (extra.toStdString());
+
+        std::vector<char*> envp;
+
+        for (auto& entry : entries)
+            envp.push_back (entry.data());
+
+        envp.push_back (nullptr);
+
         char* argv[] = { const_cast<char*> (WAVORIUM_PROGRAM_PATH), nullptr };
-        if (posix_spawn (&pid, WAVORIUM_PROGRAM_PATH, nullptr, nullptr, argv, environ) != 0)
+        if (posix_spawn (&pid, WAVORIUM_PROGRAM_PATH, nullptr, nullptr, argv, envp.data()) != 0)
             pid = -1;
     }
 
@@ -233,6 +260,12 @@ public:
         }
 
         return -1;
+    }
+
+    /** Sends the process a signal, as the system does (SIGTERM at shutdown). */
+    bool sendSignal (int signalNumber)
+    {
+        return pid > 0 && ! exited && kill (pid, signalNumber) == 0;
     }
 
     bool isRunning()

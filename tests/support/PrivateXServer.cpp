@@ -46,6 +46,19 @@ PrivateXServer::PrivateXServer()
     if (mode == nullptr || std::strcmp (mode, "private") != 0)
         return;
 
+    start();
+
+    if (! displayName.empty())
+        setenv ("DISPLAY", displayName.c_str(), 1);
+}
+
+PrivateXServer::PrivateXServer (ForAnotherProgram)
+{
+    start();
+}
+
+void PrivateXServer::start()
+{
     int fds[2];
 
     if (pipe2 (fds, O_CLOEXEC) != 0)
@@ -95,15 +108,21 @@ PrivateXServer::PrivateXServer()
         return;
     }
 
-    setenv ("DISPLAY", (":" + number).c_str(), 1);
+    displayName = ":" + number;
 }
 
 PrivateXServer::~PrivateXServer()
+{
+    stop();
+}
+
+void PrivateXServer::stop()
 {
     if (pid > 0)
     {
         kill (pid, SIGTERM);
         waitpid (pid, nullptr, 0);
+        pid = -1;
     }
 }
 } // namespace testing_support

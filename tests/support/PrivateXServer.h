@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <sys/types.h>
 
 namespace testing_support
@@ -16,10 +17,23 @@ public:
     PrivateXServer();
     ~PrivateXServer();
 
+    /** A server for a program the test starts, whatever WAVORIUM_TEST_DISPLAY says; DISPLAY stays as it is. */
+    struct ForAnotherProgram {};
+    explicit PrivateXServer (ForAnotherProgram);
+
     bool isRunning() const noexcept { return pid > 0; }
 
+    /** ":n", or empty when the server did not start. */
+    const std::string& getDisplayName() const noexcept { return displayName; }
+
+    /** Ends the server now, as a logout does. */
+    void stop();
+
 private:
+    void start();
+
     pid_t pid = -1;
+    std::string displayName;
 
     PrivateXServer (const PrivateXServer&) = delete;
     PrivateXServer& operator= (const PrivateXServer&) = delete;
