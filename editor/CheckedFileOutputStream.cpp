@@ -1,5 +1,6 @@
 #include "editor/CheckedFileOutputStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,6 +84,7 @@ void CheckedFileOutputStream::startWriteBack()
 {
     // A file that must reach the disk is handed to it in windows while it is written, so the sync at
     // the close has little left to do and the written pages do not crowd the cache of what is read.
+    // Several windows stay in flight: a disk given one window at a time waits between them.
     constexpr juce::int64 window = 16 * 1024 * 1024;
 
     if (filePosition - windowStart < window)
@@ -91,15 +93,19 @@ void CheckedFileOutputStream::startWriteBack()
    #if JUCE_LINUX
     ::sync_file_range (fd, windowStart, filePosition - windowStart, SYNC_FILE_RANGE_WRITE);
 
-    if (windowStart > previousWindowStart)
+    const auto oldest = windowStarts.front();
+    const auto oldestEnd = windowStarts[1];
+
+    if (oldestEnd > oldest)
     {
-        ::sync_file_range (fd, previousWindowStart, windowStart - previousWindowStart,
+        ::sync_file_range (fd, oldest, oldestEnd - oldest,
                            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-        ::posix_fadvise (fd, previousWindowStart, windowStart - previousWindowStart, POSIX_FADV_DONTNEED);
+        ::posix_fadvise (fd, oldest, oldestEnd - oldest, POSIX_FADV_DONTNEED);
     }
    #endif
 
-    previousWindowStart = windowStart;
+    std::rotate (windowStarts.begin(), windowStarts.begin() + 1, windowStarts.end());
+    windowStarts.back() = windowStart;
     windowStart = filePosition;
 }
 

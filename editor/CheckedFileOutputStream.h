@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <memory>
 #include <sys/types.h>
 
@@ -55,7 +56,8 @@ private:
     bool syncOnClose = false;
     juce::int64 position = 0;        // logical position, buffer included
     juce::int64 filePosition = 0;    // the descriptor's position
-    juce::int64 windowStart = 0, previousWindowStart = 0;
+    juce::int64 windowStart = 0;
+    std::array<juce::int64, 4> windowStarts {};   // of the windows handed to the disk, oldest first
     juce::HeapBlock<char> buffer;
     size_t bufferUsed = 0;
     std::shared_ptr<Status> status = std::make_shared<Status>();

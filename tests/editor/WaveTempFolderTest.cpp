@@ -198,3 +198,46 @@ TEST (CheckedFileOutputStream, RecordsAFailedWriteAndKeepsTheFailureAfterClose)
     EXPECT_TRUE (status->failed);
     EXPECT_EQ (status->errorNumber, ENOSPC);
 }
+
+// A synced stream hands its file to the disk in windows while it is written, several at a time; the
+// file holds every byte in its place, the start rewritten at the end as a writer's header is.
+TEST (CheckedFileOutputStream, SyncedFileOfManyWindowsHoldsEveryByte)
+{
+    testing_support::TempFolder temp;
+    auto stream = CheckedFileOutputStream::createExclusive (temp["big"], 0600, true);
+    ASSERT_NE (stream, nullptr);
+
+    const auto byteAt = [] (juce::int64 i) { return (char) ((i * 2654435761u) >> 13); };
+    constexpr juce::int64 total = 90 * 1024 * 1024 + 77;
+    std::vector<char> piece;
+    juce::int64 written = 0;
+
+    for (size_t size = 1; written < total; size = (size * 7 + 5) % (3 * 1024 * 1024))
+    {
+        piece.resize ((size_t) juce::jmin ((juce::int64) size, total - written));
+
+        for (size_t k = 0; k < piece.size(); ++k)
+            piece[k] = byteAt (written + (juce::int64) k);
+
+        ASSERT_TRUE (stream->write (piece.data(), piece.size()));
+        written += (juce::int64) piece.size();
+    }
+
+    ASSERT_TRUE (stream->setPosition (0));
+    ASSERT_TRUE (stream->write ("HEAD", 4));
+    ASSERT_TRUE (stream->close());
+
+    juce::FileInputStream in (temp["big"]);
+    ASSERT_TRUE (in.openedOk());
+    ASSERT_EQ (in.getTotalLength(), total);
+    std::vector<char> back (1 << 20);
+
+    for (juce::int64 pos = 0; pos < total;)
+    {
+        const auto n = in.read (back.data(), (int) back.size());
+        ASSERT_GT (n, 0);
+
+        for (int k = 0; k < n; ++k, ++pos)
+            ASSERT_EQ (back[(size_t) k], pos < 4 ? "HEAD"[pos] : byteAt (pos)) << "byte " << pos;
+    }
+}
