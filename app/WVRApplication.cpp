@@ -177,9 +177,11 @@ void WVRApplication::shutdown()
     if (auto* mappings = context->commandManager.getKeyMappings())
         mappings->removeChangeListener (this);
 
+    // A quit may come while a job runs: its completion callback must run before what it touches is
+    // deleted. Only then are the other dialogs dismissed (the progress dialogs are gone by then, and
+    // are never finished before their job); a dismissed dialog's callback may start a job of its own.
+    AsyncProgressDialog::cancelAndWaitForAll();
     dismissOpenDialogs();
-
-    // A quit may come while a job runs: its completion callback must run before what it touches is deleted.
     AsyncProgressDialog::cancelAndWaitForAll();
 
     if (mainWindow != nullptr)

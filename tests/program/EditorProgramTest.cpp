@@ -117,8 +117,9 @@ void openTheFirstRow (XConnection& x, Window window)
     juce::Thread::sleep (1500);
 }
 
-/** Cuts 2 s to 3 s: the first edit makes the temporary copy, behind a progress window. */
-void cutTheSecondSecond (XConnection& x, Window window)
+/** Selects 2 s to 3 s and presses Ctrl+X: the first edit makes the temporary copy, behind a
+    progress window. */
+void startCuttingTheSecondSecond (Window window)
 {
     // The selection read-outs: a click opens the editor with the text selected.
     ASSERT_TRUE (clickAt (window, selectionStartX, readOutY));
@@ -127,8 +128,12 @@ void cutTheSecondSecond (XConnection& x, Window window)
     ASSERT_TRUE (clickAt (window, selectionEndX, readOutY));
     ASSERT_TRUE (typeText (window, "00:00:03.000"));
     ASSERT_TRUE (pressKeys (window, { "Return" }));
-
     ASSERT_TRUE (pressKeys (window, { "ctrl+x" }));
+}
+
+void cutTheSecondSecond (XConnection& x, Window window)
+{
+    ASSERT_NO_FATAL_FAILURE (startCuttingTheSecondSecond (window));
     juce::Thread::sleep (500);
     ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
 }
@@ -303,5 +308,44 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
     juce::MemoryBlock after;
     ASSERT_TRUE (source.loadFileAsData (after));
     EXPECT_TRUE (after == sourceBytes) << "the recording is untouched";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing else was written beside it";
+}
+
+// The machine shuts down while the first edit's temporary copy of a long recording is being made:
+// the copy is stopped and removed before the program ends, normally; the recording is untouched.
+TEST (Program, AShutdownSignalDuringAJobStopsItAndLeavesNothingBehind)
+{
+    XConnection x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+
+    testing_support::TempFolder config, data, temp;
+    auto folder = data["Recordings"];
+    ASSERT_TRUE (folder.createDirectory());
+    const auto source = folder.getChildFile ("long.wav");
+    const auto made = testing_support::runProgram ({ "sox", "-n", "-r", "48000", "-c", "2", "-b", "24", source.getFullPathName(),
+                                                     "synth", "300", "sine", "440", "vol", "0.3" });
+    ASSERT_EQ (made.exitCode, 0) << made.output;
+    const auto checksum = [&source] { return testing_support::runProgram ({ "sha256sum", source.getFullPathName() }).output; };
+    const auto sourceChecksum = checksum();
+    writeSettings (config["VORN/OMBRIX Wavorium/settings.xml"], folder);
+
+    {
+        ProgramProcess program (config.getFolder(), { "TMPDIR=" + temp.getFolder().getFullPathName() });
+        ASSERT_TRUE (program.started());
+        auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window));
+        ASSERT_NO_FATAL_FAILURE (startCuttingTheSecondSecond (window));
+        ASSERT_NE (waitForWindow (x, 30000, "Work in progress..."), 0u) << "the copy is being made";
+
+        ASSERT_TRUE (program.sendSignal (SIGTERM));
+        EXPECT_EQ (program.waitForExit (60000), 0);
+    }
+
+    EXPECT_TRUE (temporaryCopies (temp.getFolder()).isEmpty()) << "the unfinished copy is removed";
+    EXPECT_EQ (checksum(), sourceChecksum) << "the recording is untouched";
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing else was written beside it";
 }
