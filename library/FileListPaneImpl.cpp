@@ -1,7 +1,6 @@
 #include "library/FileListPaneImpl.h"
 #include "app/AppCommands.h"
 #include "app/AppContext.h"
-#include "app/FileDragUri.h"
 #include "app/FileManagerReveal.h"
 #include "app/TextHelpers.h"
 #include "library/FileListBar.h"
@@ -437,24 +436,8 @@ void FileListPaneImpl::revealFirstSelected()
 //==============================================================================
 juce::var FileListPaneImpl::getDragSourceDescription (const juce::SparseSet<int>& rowsToDescribe)
 {
-    if (isDraggingFiles)
-        return {};
-
-    const auto files = getFilesOfRows (rowsToDescribe);
-
-    if (! files.isEmpty() && startExternalDrag != nullptr)
-    {
-        isDraggingFiles = true;
-
-        // Without a drag (one already running, or no pointer grab) the completion never comes.
-        if (! startExternalDrag (fileDragUris (files),
-                                 [safe = juce::Component::SafePointer<FileListPaneImpl> (this)]
-                                 {
-                                     if (safe != nullptr)
-                                         safe->isDraggingFiles = false;
-                                 }))
-            isDraggingFiles = false;
-    }
+    if (! filesDrag.isRunning())
+        filesDrag.start (getFilesOfRows (rowsToDescribe), startExternalDrag);
 
     return {};
 }
@@ -466,7 +449,21 @@ bool FileListPaneImpl::isInterestedInFileDrag (const juce::StringArray&)
 
 void FileListPaneImpl::filesDropped (const juce::StringArray& files, int, int)
 {
-    dropFilesInto (ctx->notificationCenter, files, model->getFolder(), errorBox);
+    const auto folder = model->getFolder();
+
+    // The list's own drag let go over the list: its files are listed here already.
+    if (filesDrag.isDropOfOwnFiles (files))
+    {
+        bool allListedHere = true;
+
+        for (const auto& dragged : filesDrag.getFiles())
+            allListedHere = allListedHere && dragged.isAChildOf (folder);
+
+        if (allListedHere)
+            return;
+    }
+
+    dropFilesInto (ctx->notificationCenter, files, folder, errorBox);
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "library/BatchRenamePane.h"
 #include "library/FileListPane.h"
 #include "library/FilterBarPane.h"
+#include "library/OwnFileDrag.h"
 
 #include <unordered_set>
 
@@ -64,7 +65,7 @@ public:
         false when no drag started. Tests put their own in place. */
     std::function<bool (const juce::StringArray& uris, std::function<void()> finished)> startExternalDrag;
 
-    bool isDraggingFilesOut() const noexcept { return isDraggingFiles; }
+    bool isDraggingFilesOut() const noexcept { return filesDrag.isRunning(); }
 
     // juce::FileDragAndDropTarget
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
@@ -152,7 +153,7 @@ private:
     ErrorBox errorBox = showErrorBox;
     QuestionBox questionBox = showQuestionBox;
     ProcessLauncher* launcher = &ProcessLauncher::getSystemLauncher();
-    bool isDraggingFiles = false;
+    OwnFileDrag filesDrag;
     TableMarginClickHook marginClickHook { &table };
     juce::Label emptyHint;
 

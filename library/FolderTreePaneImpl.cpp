@@ -1,7 +1,6 @@
 #include "library/FolderTreePaneImpl.h"
 #include "app/AppCommands.h"
 #include "app/AppContext.h"
-#include "app/FileDragUri.h"
 #include "app/FileManagerReveal.h"
 #include "app/FolderChild.h"
 #include "app/SafeFileOperations.h"
@@ -75,6 +74,11 @@ FolderTreePaneImpl::FolderTreePaneImpl (AppContext* contextToUse, LibraryReposit
     if (auto state = context->settings.getXmlValue (stateKey))
     {
         tree.restoreOpennessState (*state, true);
+
+        // A saved selection of a folder that is gone, or none, leaves nothing selected: the first
+        // root is listed, as after a rebuild.
+        if (tree.getNumSelectedItems() == 0 && tree.getHiddenRoot().getNumSubItems() > 0)
+            tree.getHiddenRoot().getSubItem (0)->setSelected (true, true);
 
         // The tree forgets a restored scroll position when it is laid out again before its items
         // stand (sizing the pane right after construction does); set it once they stand.
@@ -435,13 +439,23 @@ void FolderTreePaneImpl::renameFolderItem (const juce::File& folder, const juce:
 
 void FolderTreePaneImpl::filesDroppedOnItem (FolderTreeViewItem* item, const juce::StringArray& paths)
 {
-    if (item != nullptr)
-        dropIntoFolderTree (context->notificationCenter, paths, item->getFolder(), errorBox);
+    if (item == nullptr)
+        return;
+
+    const auto destination = item->getFolder();
+
+    // The tree's own drag let go where the folder is already: a click that became a drag, not a copy.
+    if (folderDrag.isDropOfOwnFiles (paths))
+        for (const auto& dragged : folderDrag.getFiles())
+            if (destination == dragged || destination.isAChildOf (dragged) || destination == dragged.getParentDirectory())
+                return;
+
+    dropIntoFolderTree (context->notificationCenter, paths, destination, errorBox);
 }
 
 void FolderTreePaneImpl::startExternalDrag (FolderTreeViewItem* item)
 {
-    if (item == nullptr || isDraggingFolder || ! externalDragStarter)
+    if (item == nullptr || folderDrag.isRunning() || ! externalDragStarter)
         return;
 
     juce::Component* source = tree.getItemComponent (item);
@@ -451,16 +465,10 @@ void FolderTreePaneImpl::startExternalDrag (FolderTreeViewItem* item)
             if (dynamic_cast<FolderTreeViewItem::Layer*> (child) != nullptr)
                 source = child;
 
-    isDraggingFolder = true;
-
-    // X11 starts no drag while one runs or when it cannot grab the pointer, and then never calls back.
-    if (! externalDragStarter (fileDragUris ({ item->getFolder() }), source,
-                               [safeThis = juce::Component::SafePointer<FolderTreePaneImpl> (this)]
-                               {
-                                   if (safeThis != nullptr)
-                                       safeThis->isDraggingFolder = false;
-                               }))
-        isDraggingFolder = false;
+    folderDrag.start ({ item->getFolder() }, [this, source] (const juce::StringArray& uris, std::function<void()> finished)
+    {
+        return externalDragStarter (uris, source, std::move (finished));
+    });
 }
 
 //==============================================================================

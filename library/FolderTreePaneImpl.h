@@ -6,6 +6,7 @@
 #include "app/MenuHeaderPane.h"
 #include "library/FolderTreePane.h"
 #include "library/FolderTreeView.h"
+#include "library/OwnFileDrag.h"
 
 class AppContext;
 class LibraryRepository;
@@ -42,13 +43,14 @@ public:
     /** Renames the folder to the text, as the name editor reports it. */
     void renameFolderItem (const juce::File& folder, const juce::String& text);
 
-    /** Copies files and folders dropped from other programs into the item's folder. */
+    /** Copies files and folders dropped from other programs into the item's folder. The tree's own
+        drag let go over the dragged folder, inside it or over its parent copies nothing. */
     void filesDroppedOnItem (FolderTreeViewItem* item, const juce::StringArray& paths);
 
     /** Starts a drag of the item's folder to other programs (copy only), unless one is running. */
     void startExternalDrag (FolderTreeViewItem* item);
 
-    bool isDraggingFolderOut() const noexcept { return isDraggingFolder; }
+    bool isDraggingFolderOut() const noexcept { return folderDrag.isRunning(); }
 
     /** Starts the operating system's drag of the URIs from the source component; false when no drag
         started. Tests put their own in place. */
@@ -87,7 +89,7 @@ private:
     MenuHeaderPane menuHeader;
     FolderTreeView tree;
     juce::Label hint;
-    bool isDraggingFolder = false;
+    OwnFileDrag folderDrag;
     ErrorBox errorBox = showErrorBox;
     QuestionBox questionBox = showQuestionBox;
     ProcessLauncher* launcher;

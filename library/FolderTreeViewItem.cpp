@@ -49,7 +49,9 @@ FolderTreeViewItem::Layer::Layer (FolderTreeViewItem& itemToUse)
 
 void FolderTreeViewItem::Layer::mouseDrag (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() || e.getPosition() == e.getMouseDownPosition())
+    // Only the framework's drag gesture (a few pixels, or a held press): a click that wobbles a
+    // pixel or two is still a click.
+    if (e.mods.isPopupMenu() || ! e.mouseWasDraggedSinceMouseDown())
         return;
 
     if (auto* owner = item.getOwnerMethods())

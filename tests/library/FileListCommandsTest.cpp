@@ -379,4 +379,49 @@ TEST_F (FileListCommandsTest, CopyPathsRevealAndDragOut)
     pane->getDragSourceDescription (rows);
     EXPECT_EQ (drags.size(), 3u);
 }
+TEST_F (FileListCommandsTest, TheListsOwnDragLetGoOverTheListCopiesNothing)
+{
+    const auto source = files["Src"];
+    writeWav (source.getChildFile ("a.wav"));
+    writeWav (source.getChildFile ("Sub/b.wav"));
+    writeWav (files["Ext/a.wav"]);
+    rig->fileListModel->setRecurseSubfolders (true);
+    listFolder (source);
+    makePane();
+
+    std::function<void()> finish;
+    pane->startExternalDrag = [&] (const juce::StringArray&, std::function<void()> done)
+    {
+        finish = std::move (done);
+        return true;
+    };
+
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 0, rig->fileListModel->getNumItems() });
+    ASSERT_EQ (rows.size(), 2);
+    pane->getDragSourceDescription (rows);
+    ASSERT_TRUE (pane->isDraggingFilesOut());
+
+    const juce::StringArray own (source.getChildFile ("Sub/b.wav").getFullPathName(), source.getChildFile ("a.wav").getFullPathName());
+    pane->filesDropped (own, 5, 5);
+    EXPECT_TRUE (errors.isEmpty());
+    EXPECT_TRUE (notices.notices.empty());
+    EXPECT_FALSE (source.getChildFile ("b.wav").exists()) << "a file of a subfolder is not copied up";
+
+    // Other files dropped meanwhile are another program's.
+    pane->filesDropped ({ files["Ext/a.wav"].getFullPathName() }, 5, 5);
+    EXPECT_EQ (errors, juce::StringArray ({ "A file with the same name already exists." }));
+
+    // The same drag let go over another folder's list copies.
+    errors.clear();
+    ASSERT_TRUE (files["Other"].createDirectory().wasOk());
+    listFolder (files["Other"]);
+    pane->filesDropped (own, 5, 5);
+    EXPECT_TRUE (errors.isEmpty());
+    EXPECT_TRUE (files["Other/a.wav"].existsAsFile());
+    EXPECT_TRUE (files["Other/b.wav"].existsAsFile());
+
+    finish();
+    EXPECT_FALSE (pane->isDraggingFilesOut());
+}
 } // namespace

@@ -497,4 +497,65 @@ TEST_F (FolderTreeCommandsTest, DragOutOffersEncodedUrisAndRecoversFromARefusedS
     finish();
     EXPECT_FALSE (p.isDraggingFolderOut());
 }
+TEST_F (FolderTreeCommandsTest, TheTreesOwnDragStartsOnlyOnTheDragGestureAndIsNotCopiedInPlace)
+{
+    write ("A/take.wav", "take");
+    write ("A/Sub/deep.wav", "deep");
+    makeFolders ({ "B" });
+    rig->libraryRepository->refresh();
+    auto& p = makePane();
+
+    std::function<void()> finish;
+    int starts = 0;
+    p.externalDragStarter = [&] (const juce::StringArray&, juce::Component*, std::function<void()> finished)
+    {
+        ++starts;
+        finish = std::move (finished);
+        return true;
+    };
+
+    auto* dragged = shownItem ("A");
+    auto* layer = layerOf (dragged);
+    ASSERT_NE (layer, nullptr);
+    const auto now = juce::Time::getCurrentTime();
+    const auto slip = [&] (bool gesture)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 7.0f, 5.0f },
+                                 juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 layer, layer, now, { 5.0f, 5.0f }, now, 1, gesture);
+    };
+
+    layer->mouseDrag (slip (false));   // two pixels, short of the framework's gesture
+    EXPECT_EQ (starts, 0);
+    layer->mouseDrag (slip (true));
+    ASSERT_EQ (starts, 1);
+    ASSERT_TRUE (p.isDraggingFolderOut());
+
+    const auto before = describeTree (root);
+    const juce::StringArray own (folder ("A").getFullPathName());
+
+    for (auto* target : { "A", "A/Sub", "" })
+    {
+        p.filesDroppedOnItem (shownItem (target), own);
+        EXPECT_TRUE (errors.isEmpty()) << target;
+        EXPECT_EQ (describeTree (root), before) << target;
+    }
+
+    // Dropped on another folder it is copied, as from any other program.
+    p.filesDroppedOnItem (shownItem ("B"), own);
+    EXPECT_TRUE (errors.isEmpty());
+    EXPECT_EQ (folder ("B/A/take.wav").loadFileAsString(), "take");
+    EXPECT_EQ (folder ("B/A/Sub/deep.wav").loadFileAsString(), "deep");
+
+    // A drop that the framework posted before the drag's end still belongs to it; once the queue has
+    // moved on, the same drop is a drop like any other.
+    auto* rec = shownItem ("");
+    finish();
+    EXPECT_FALSE (p.isDraggingFolderOut());
+    p.filesDroppedOnItem (rec, own);
+    EXPECT_TRUE (errors.isEmpty());
+    testing_support::pumpFor (20);
+    p.filesDroppedOnItem (shownItem (""), own);
+    EXPECT_EQ (errors, juce::StringArray ("A file with the same name already exists."));
+}
 } // namespace

@@ -197,6 +197,43 @@ TEST_F (FolderTreePaneTest, StateRoundTripsThroughTheSettings)
     EXPECT_EQ (selections.joinIntoString (","), "Rec/A/Take 30");
 }
 
+TEST_F (FolderTreePaneTest, ASavedSelectionThatIsGoneOrMissingSelectsTheFirstRoot)
+{
+    addRootToLibrary();
+    makeFolders ({ "A", "Gone" });
+    rig->libraryRepository->refresh();
+    const auto idOf = [] (const juce::File& f) { return "/root/" + f.getFullPathName().replaceCharacter ('/', '\\'); };
+
+    struct Case { const char* name; juce::String selected; };
+    const Case cases[] = {
+        { "the saved folder was deleted", idOf (folder ("Gone")) },
+        { "no folder saved as selected", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::XmlElement state ("OPEN");
+        state.setAttribute ("id", "root");
+        state.createNewChildElement ("OPEN")->setAttribute ("id", root.getFullPathName());
+
+        if (c.selected.isNotEmpty())
+            state.createNewChildElement ("SELECTED")->setAttribute ("id", c.selected);
+
+        rig->context->settings.setValue ("FolderTreePaneState", &state);
+        ASSERT_TRUE (folder ("Gone").deleteRecursively());
+        rig->libraryRepository->refresh();
+        makePane();
+
+        EXPECT_EQ (selectedPath(), "Rec");
+        EXPECT_TRUE (item ("")->isOpen()) << "the rest of the state is restored";
+        selections.clear();
+        pane->openSelected();
+        EXPECT_EQ (selections.joinIntoString (","), "Rec");
+        makeFolders ({ "Gone" });
+    }
+}
+
 TEST_F (FolderTreePaneTest, CommandTargetsAndClipboardCommands)
 {
     addRootToLibrary();

@@ -418,4 +418,77 @@ inline bool waitUntilGone (XConnection& x, const juce::String& name, int timeout
 {
     return waitFor ([&] { return x.findWindow (name) == 0; }, timeoutMs);
 }
+
+/** True when the two images have the same size and the same pixels. */
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+/** Keeps the image as a PNG beside the test's output, for a look after a failure. */
+inline juce::String keepImage (const juce::Image& image, const juce::String& name)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("wavorium-program-test-" + name + ".png");
+    juce::PNGImageFormat png;
+    juce::FileOutputStream out (file);
+
+    if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
+        png.writeImageToStream (image, out);
+
+    return file.getFullPathName();
+}
+
+/** Every folder and file below the top with the SHA-256 of each file (from sha256sum), one per line. */
+inline juce::String hashTree (const juce::File& top)
+{
+    juce::StringArray lines;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (top, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        const auto file = entry.getFile();
+        const auto relative = file.getRelativePathFrom (top);
+
+        if (file.isDirectory())
+            lines.add (relative + "/");
+        else
+            lines.add (relative + " " + testing_support::runProgram ({ "sha256sum", "-b", file.getFullPathName() })
+                                             .output.upToFirstOccurrenceOf (" ", false, false));
+    }
+
+    lines.sort (false);
+    return lines.joinIntoString ("\n");
+}
+
+/** Presses the left button at (x, y) of the window, holds it, moves by (dx, dy) in steps of at most
+    stepPixels, and lets go; every pause is pauseMs. */
+inline bool pressMoveRelease (Window w, int x, int y, int dx, int dy, int holdMs = 50, int stepPixels = 100, int pauseMs = 60)
+{
+    const auto window = juce::String ((juce::int64) w);
+
+    if (! xdotool ({ "mousemove", "--window", window, juce::String (x), juce::String (y) }) || ! xdotool ({ "mousedown", "1" }))
+        return false;
+
+    juce::Thread::sleep (holdMs);
+    const int steps = juce::jmax (1, (juce::jmax (std::abs (dx), std::abs (dy)) + stepPixels - 1) / stepPixels);
+
+    for (int i = 1; i <= steps; ++i)
+    {
+        if (! xdotool ({ "mousemove", "--window", window, juce::String (x + dx * i / steps), juce::String (y + dy * i / steps) }))
+            return false;
+
+        juce::Thread::sleep (pauseMs);
+    }
+
+    return xdotool ({ "mouseup", "1" });
+}
 } // namespace program_test

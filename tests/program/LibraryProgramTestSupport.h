@@ -1,0 +1,128 @@
+#pragma once
+
+// A library of real folders with recordings, and where the real program shows its folder tree and
+// its file list, for tests that drive the two with the mouse.
+#include "app/AppContext.h"
+#include "program/ProgramTestSupport.h"
+
+namespace program_test
+{
+/** One recording of a fifth of a second, written by sox. */
+inline bool writeRecording (const juce::File& file)
+{
+    return file.getParentDirectory().createDirectory().wasOk()
+        && testing_support::runProgram ({ "sox", "-q", "-n", "-r", "48000", "-b", "16", "-c", "1",
+                                          file.getFullPathName(), "synth", "0.2", "sine", "440", "gain", "-6" }).exitCode == 0;
+}
+
+/** The tree's identifier of a folder, as the saved state holds it. */
+inline juce::String treeItemId (const juce::File& folder)
+{
+    return "/root/" + folder.getFullPathName().replaceCharacter ('/', '\\');
+}
+
+/** Settings of a library of one open root with the given folder selected (none when invalid): a
+    main window of 1280 x 960, the tree 200 wide, the drawer at the depth, the list without its bars. */
+inline void writeLibrarySettings (const juce::File& configHome, const juce::File& root, const juce::File& selected,
+                                  int drawerDepth)
+{
+    const auto settingsFile = configHome.getChildFile ("VORN/OMBRIX Wavorium/settings.xml");
+    settingsFile.getParentDirectory().createDirectory();
+    juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
+
+    juce::XmlElement library ("FolderTreeList");
+    library.createNewChildElement ("Path")->addTextElement (root.getFullPathName());
+    settings.setValue ("Library", &library);
+
+    juce::XmlElement state ("OPEN");
+    state.setAttribute ("id", "root");
+    state.setAttribute ("scrollPos", 0);
+    state.createNewChildElement ("OPEN")->setAttribute ("id", root.getFullPathName());
+
+    if (selected != juce::File())
+        state.createNewChildElement ("SELECTED")->setAttribute ("id", treeItemId (selected));
+
+    settings.setValue ("FolderTreePaneState", &state);
+    settings.setValue ("MainWindowState", "0 0 1280 960");
+    settings.setValue ("FolderTreePaneDepth", 200);
+    settings.setValue ("AudioPlayerDrawerDepth", drawerDepth);
+    settings.setValue ("FileListShowFilterBar", false);
+    settings.setValue ("FileListShowRenameBar", false);
+    settings.saveIfNeeded();
+}
+
+/** Places in the main window of those settings: below the menu bar (24), the tree's rows of 20 begin
+    below its two headers and a gap (68); the file list lies right of the tree and the split bar
+    (205), below the drawer, its rows of 22 below a header of 28. */
+struct LibraryLayout
+{
+    int drawerDepth;
+
+    static constexpr int menuBar = 24, listLeft = 205;
+
+    static int treeRowCentre (int row) { return menuBar + 68 + row * 20 + 10; }
+
+    /** Where a folder's box begins: the roots one indent in, their folders two. */
+    static int treeBoxLeft (int level) { return 20 * (level + 1); }
+
+    int listRowTop (int row) const { return menuBar + drawerDepth + 28 + row * 22; }
+    int listRowCentre (int row) const { return listRowTop (row) + 11; }
+};
+
+/** True when the tree's row shows its folder selected: its box is filled in another colour than the
+    tree around it. */
+inline bool isTreeRowSelected (XConnection& x, Window w, int row, int level)
+{
+    const auto y = LibraryLayout::treeRowCentre (row);
+    const auto strip = x.capture (w, { 1, y, LibraryLayout::treeBoxLeft (level) + 1, 1 });
+    return strip.isValid() && strip.getPixelAt (0, 0) != strip.getPixelAt (strip.getWidth() - 1, 0);
+}
+
+/** How many rows from the top of the file list show text in the Name column. */
+inline int countListedRows (XConnection& x, Window w, const LibraryLayout& layout, int maxRows = 8)
+{
+    int rows = 0;
+
+    for (; rows < maxRows; ++rows)
+    {
+        // The row without its bottom line; text differs from the row's own colour at its left edge.
+        const auto strip = x.capture (w, { LibraryLayout::listLeft + 1, layout.listRowTop (rows) + 2, 40, 18 });
+
+        if (! strip.isValid())
+            break;
+
+        const auto background = strip.getPixelAt (0, 0);
+        int marks = 0;
+
+        for (int py = 0; py < strip.getHeight(); ++py)
+            for (int px = 0; px < strip.getWidth(); ++px)
+                marks += strip.getPixelAt (px, py) != background ? 1 : 0;
+
+        if (marks < 10)
+            break;
+    }
+
+    return rows;
+}
+
+/** Moves the pointer to the empty foot of the folder tree, where it shows no tooltip and covers
+    nothing that a test reads. */
+inline bool parkPointer (Window w)
+{
+    return xdotool ({ "mousemove", "--window", juce::String ((juce::int64) w), "100", "900" });
+}
+
+/** Waits a while for a box titled "ERROR"; when one comes, it is answered with Return so the test
+    can go on, and the result is true. */
+inline bool errorBoxAppears (XConnection& x, int timeoutMs = 1500)
+{
+    const auto box = waitForWindow (x, timeoutMs, "ERROR");
+
+    if (box == 0)
+        return false;
+
+    pressKeys (box, { "Return" });
+    waitUntilGone (x, "ERROR", 5000);
+    return true;
+}
+} // namespace program_test
