@@ -1,4 +1,5 @@
 #include "app/AppClipboard.h"
+#include "app/SafeFileOperations.h"
 
 void AppClipboard::clear()
 {
@@ -10,6 +11,32 @@ void AppClipboard::setItem (int key, juce::ReferenceCountedObjectPtr<juce::Refer
 {
     items.emplace (key, std::move (item));
     sendChangeMessage();
+}
+
+void AppClipboard::forgetVanishedCutPaths()
+{
+    const auto marker = getCutMarker();
+    const auto list = getFileList();
+
+    if (marker == nullptr || ! marker->moveOnPaste || list == nullptr)
+        return;
+
+    juce::StringArray present;
+
+    for (const auto& path : list->paths)
+        if (fileOrLinkExists (juce::File::createFileWithoutCheckingPath (path)))
+            present.add (path);
+
+    if (present == list->paths)
+        return;
+
+    clear();
+
+    if (! present.isEmpty())
+    {
+        setItem (fileListKey, new CbFileList (present));
+        setItem (cutMoveMarkerKey, new CbCutMoveMarker());
+    }
 }
 
 juce::ReferenceCountedObject* AppClipboard::find (int key) const

@@ -46,6 +46,10 @@ public:
     /** Inserts the entry only when the key is free; an existing entry is kept. */
     void setItem (int key, juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> item);
 
+    /** After a cut, keeps on the clipboard only the paths that still exist (a link counts, wherever it
+        points); with none left the clipboard is cleared. A copy is left as it is. */
+    void forgetVanishedCutPaths();
+
     bool hasFileList() const;
     CbFileList::Ptr getFileList() const;
     CbCutMoveMarker::Ptr getCutMarker() const;

@@ -200,19 +200,12 @@ void paste (AppClipboard& clipboard, AppNotificationCenter& notices, const juce:
 
     const auto marker = clipboard.getCutMarker();
     const auto move = marker != nullptr && marker->moveOnPaste;
-    const auto result = runTransfer (notices, list->paths, folder, move, errorBox, check);
+    runTransfer (notices, list->paths, folder, move, errorBox, check);
 
-    if (! move || result.sourcesGone.isEmpty())
-        return;
-
-    // The cut stays on what is still in place, so the user can paste the rest again.
-    clipboard.clear();
-
-    if (! result.sourcesLeft.isEmpty())
-    {
-        clipboard.setItem (AppClipboard::fileListKey, new CbFileList (result.sourcesLeft));
-        clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
-    }
+    // The cut stays on what is still in place, so the user can paste the rest again; paths that
+    // are gone, moved now or before, would only fail every later paste.
+    if (move)
+        clipboard.forgetVanishedCutPaths();
 }
 
 } // namespace

@@ -35,8 +35,8 @@ FileTransferResult transferFiles (const juce::StringArray& sourcePaths, const ju
 
 /** Pastes the file clipboard into the folder: copies, or moves after a cut. Does nothing without a
     folder or a file list. A refusal or a failure is shown in the error box. Announces the sources
-    that left (deleted) and then the targets made (created). After a move the clipboard keeps a cut
-    of the sources still in place, and is empty when all moved. */
+    that left (deleted) and then the targets made (created). After a move, done or not, the clipboard
+    keeps a cut of the sources still in place, and is empty when none is. */
 void pasteFromClipboard (AppClipboard& clipboard, AppNotificationCenter& notices,
                          const juce::File& folder, const ErrorBox& errorBox);
 

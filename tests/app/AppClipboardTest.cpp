@@ -69,3 +69,29 @@ TEST (AppClipboard, ChangeMessagesAreAsynchronousAndCoalesced)
 
     clipboard.removeChangeListener (&listener);
 }
+
+TEST (AppClipboard, AKeptCutForgetsPathsThatAreGoneAndACopyIsLeftAlone)
+{
+    testing_support::TempFolder temp;
+    const auto here = temp["here.wav"], gone = temp["gone.wav"], link = temp["link.wav"];
+    ASSERT_TRUE (here.replaceWithText ("here"));
+    ASSERT_TRUE (temp["nowhere"].createSymbolicLink (link, false));
+    const juce::StringArray paths { here.getFullPathName(), gone.getFullPathName(), link.getFullPathName() };
+
+    AppClipboard clipboard;
+    clipboard.setItem (AppClipboard::fileListKey, new CbFileList (paths));
+    clipboard.forgetVanishedCutPaths();
+    EXPECT_EQ (clipboard.getFileList()->paths, paths) << "a copy";
+
+    clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+    clipboard.forgetVanishedCutPaths();
+    ASSERT_TRUE (clipboard.hasFileList());
+    EXPECT_EQ (clipboard.getFileList()->paths, juce::StringArray (here.getFullPathName(), link.getFullPathName()))
+        << "a dangling link is still there to move";
+    ASSERT_NE (clipboard.getCutMarker(), nullptr);
+
+    ASSERT_TRUE (here.deleteFile() && link.deleteFile());
+    clipboard.forgetVanishedCutPaths();
+    EXPECT_FALSE (clipboard.hasFileList());
+    EXPECT_EQ (clipboard.getCutMarker(), nullptr);
+}
