@@ -24,6 +24,9 @@ const char* arrowPathFor (int dockSide, bool isOpen)
 }
 
 bool isVertical (int dockSide) { return dockSide == 0 || dockSide == 1; }
+
+// The distance from the press at which the framework itself takes a press for a drag.
+constexpr float dragThreshold = 4.0f;
 } // namespace
 
 //==============================================================================
@@ -165,7 +168,13 @@ int DrawerDockLayoutComponent::getExtent() const noexcept
 
 void DrawerDockLayoutComponent::clampDepth (int wanted)
 {
-    drawerDepth = juce::jmax (barSize, juce::jmin (wanted, getExtent()));
+    chosenDepth = juce::jmax (barSize, juce::jmin (wanted, getExtent()));
+    drawerDepth = chosenDepth;
+}
+
+void DrawerDockLayoutComponent::fitDepthToExtent()
+{
+    drawerDepth = juce::jmax (barSize, juce::jmin (chosenDepth, getExtent()));
 }
 
 void DrawerDockLayoutComponent::setMainComponent (juce::Component* component)
@@ -185,7 +194,6 @@ void DrawerDockLayoutComponent::setDockSide (int side)
     splitBar.setMouseCursor (isVertical (side) ? juce::MouseCursor::LeftRightResizeCursor
                                                : juce::MouseCursor::UpDownResizeCursor);
     splitBar.lookAndFeelChanged();
-    clampDepth (drawerDepth);
     resized();
 }
 
@@ -216,10 +224,21 @@ void DrawerDockLayoutComponent::toggle()
 void DrawerDockLayoutComponent::barPressed (const juce::MouseEvent&)
 {
     dragStartDepth = drawerDepth;
+    barDragging = false;
+    openedByDrag = false;
 }
 
 void DrawerDockLayoutComponent::barDragged (const juce::MouseEvent& e)
 {
+    // A click that slips a pixel is still a click (a double click toggles).
+    if (! barDragging)
+    {
+        if (e.mouseDownPosition.getDistanceFrom (e.position) < dragThreshold)
+            return;
+
+        barDragging = true;
+    }
+
     // Both positions are relative to where the bar is now, so their difference is the mouse's own
     // movement even though the bar moves with the drag.
     const auto offset = e.position - e.mouseDownPosition;
@@ -233,14 +252,15 @@ void DrawerDockLayoutComponent::barDragged (const juce::MouseEvent& e)
         default: distance = juce::roundToInt (-offset.y); break;
     }
 
+    // A drawer opened by this press is as deep as the drag is long.
+    const int wanted = openedByDrag ? distance : dragStartDepth + distance;
+
     if (open)
     {
-        const int wanted = dragStartDepth + distance;
-
         if (wanted <= barSize)
         {
-            // A press that opened the drawer started from 0: keep the depth at least the bar size.
-            drawerDepth = juce::jmax (barSize, dragStartDepth);
+            // Closed again: it keeps the depth it had when the press began.
+            clampDepth (dragStartDepth);
             setOpenState (false);
         }
         else
@@ -250,10 +270,11 @@ void DrawerDockLayoutComponent::barDragged (const juce::MouseEvent& e)
     }
     else
     {
-        if (distance < 1)
+        // Opening to no more than the bar would show nothing and lose the depth: it stays closed.
+        if (distance <= barSize)
             return;
 
-        dragStartDepth = 0;
+        openedByDrag = true;
         setOpenState (true);
         clampDepth (distance);
     }
@@ -273,6 +294,9 @@ void DrawerDockLayoutComponent::paint (juce::Graphics& g)
 
 void DrawerDockLayoutComponent::resized()
 {
+    // Whatever the dock's size, the bar stays on screen; the chosen depth comes back as it grows.
+    fitDepthToExtent();
+
     const int w = getWidth();
     const int h = getHeight();
     const int extent = getExtent();

@@ -19,8 +19,11 @@ public:
     void setDockSide (int side);
     int getDockSide() const noexcept { return dockSide; }
 
-    /** Keeps the depth (bar included) within the bar size and the extent. */
+    /** Keeps the depth (bar included) within the bar size and the extent. While the dock is smaller
+        the depth shrinks with it, so the bar stays on screen; it grows back to this one. */
     void setDrawerDepth (int depth);
+
+    /** The depth in effect now (also while the drawer is closed). */
     int getDrawerDepth() const noexcept { return drawerDepth; }
 
     void setOpen (bool shouldBeOpen);
@@ -70,6 +73,7 @@ public:
 
 private:
     void clampDepth (int wanted);
+    void fitDepthToExtent();
     void setOpenState (bool shouldBeOpen);
     void barPressed (const juce::MouseEvent& e);
     void barDragged (const juce::MouseEvent& e);
@@ -79,9 +83,12 @@ private:
     juce::Component* drawerComponent = nullptr;
     int dockSide = 0;
     int drawerDepth = 14;
+    int chosenDepth = 14;       // set by the owner or a drag; drawerDepth follows it within the extent
     const int barSize = 14;
     bool open = false;
     int dragStartDepth = 0;
+    bool barDragging = false;   // the press has passed the drag threshold
+    bool openedByDrag = false;  // the press opened a closed drawer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrawerDockLayoutComponent)
 };

@@ -144,7 +144,7 @@ TEST (DrawerDockLayout, DraggingTheBarResizesClosesAndOpensTheDrawer)
         EXPECT_EQ (d.main.getY(), 120);
     }
     {
-        SCOPED_TRACE ("closed, opened by a drag and dragged back in the same press: the bar size");
+        SCOPED_TRACE ("closed, opened by a drag and dragged back in the same press: closed at its former depth");
         Dock d (2, 100);
         d.dock.setOpen (false);
         const juce::Point<float> down (5.0f, 5.0f);
@@ -153,7 +153,10 @@ TEST (DrawerDockLayout, DraggingTheBarResizesClosesAndOpensTheDrawer)
         EXPECT_EQ (d.dock.getDrawerDepth(), 60);
         d.dock.splitBar.onMouseDrag (d.mouse (down, down + juce::Point<float> (0.0f, 10.0f)));
         EXPECT_FALSE (d.dock.isOpen());
-        EXPECT_EQ (d.dock.getDrawerDepth(), 14);
+        EXPECT_EQ (d.dock.getDrawerDepth(), 100);
+        d.dock.splitBar.onMouseDrag (d.mouse (down, down + juce::Point<float> (0.0f, 70.0f)));
+        EXPECT_TRUE (d.dock.isOpen());
+        EXPECT_EQ (d.dock.getDrawerDepth(), 70);
     }
     {
         SCOPED_TRACE ("past the extent the main component gets nothing");
@@ -161,6 +164,100 @@ TEST (DrawerDockLayout, DraggingTheBarResizesClosesAndOpensTheDrawer)
         d.drag (0.0f, -1000.0f);
         EXPECT_EQ (d.dock.getDrawerDepth(), 300);
         EXPECT_EQ (d.main.getHeight(), 0);
+    }
+}
+
+TEST (DrawerDockLayout, TheBarStaysOnScreenWhateverTheSizeAndTheDepthComesBack)
+{
+    const struct { int side; int w, h; R smallBar; } cases[] = {
+        { 0, 120, 300, R (106, 0, 14, 300) },
+        { 1, 120, 300, R (0, 0, 14, 300) },
+        { 2, 400, 120, R (0, 106, 400, 14) },
+        { 3, 400, 120, R (0, 0, 400, 14) },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.side);
+        Dock d (c.side, 250);
+        d.dock.setSize (c.w, c.h);
+        EXPECT_EQ (d.dock.getDrawerDepth(), 120);
+        EXPECT_EQ (d.dock.splitBar.getBounds(), c.smallBar);
+
+        d.dock.setSize (5, 5);
+        EXPECT_EQ (d.dock.getDrawerDepth(), 14) << "never below the bar";
+
+        d.dock.setSize (400, 300);
+        EXPECT_EQ (d.dock.getDrawerDepth(), 250) << "the chosen depth comes back";
+        EXPECT_EQ (d.drawer.getBounds().getWidth() * d.drawer.getBounds().getHeight(),
+                   236 * (c.side < 2 ? 300 : 400));
+
+        // Closed while small, it opens at the depth the size allows, and at the chosen one once grown.
+        d.dock.setSize (c.w, c.h);
+        d.dock.setOpen (false);
+        d.dock.setOpen (true);
+        EXPECT_EQ (d.dock.getDrawerDepth(), 120);
+        d.dock.setSize (400, 300);
+        EXPECT_EQ (d.dock.getDrawerDepth(), 250);
+    }
+
+    {
+        SCOPED_TRACE ("a depth set or dragged while small is the new choice");
+        Dock d (2, 250);
+        d.dock.setSize (400, 120);
+        d.drag (0.0f, -40.0f);
+        EXPECT_EQ (d.dock.getDrawerDepth(), 80);
+        d.dock.setSize (400, 300);
+        EXPECT_EQ (d.dock.getDrawerDepth(), 80);
+    }
+}
+
+TEST (DrawerDockLayout, APressBecomesADragOnlyPastTheFrameworksThreshold)
+{
+    const juce::Point<float> down (5.0f, 5.0f);
+
+    {
+        SCOPED_TRACE ("closed: slips of up to 3 pixels leave it closed, the double click opens at the former depth");
+        Dock d (2, 100);
+        d.dock.setOpen (false);
+        const auto closedArrow = d.dock.splitBar.getArrowPath();
+
+        for (float slip : { 1.0f, 2.0f, 3.0f, 2.9f })
+        {
+            d.dock.splitBar.onMouseDown (d.mouse (down, down));
+            d.dock.splitBar.onMouseDrag (d.mouse (down, down + juce::Point<float> (0.0f, slip)));
+            d.dock.splitBar.onMouseDrag (d.mouse (down, down + juce::Point<float> (1.0f, slip)));
+            EXPECT_FALSE (d.dock.isOpen()) << slip;
+            EXPECT_EQ (d.dock.splitBar.getArrowPath(), closedArrow);
+            EXPECT_EQ (d.dock.getDrawerDepth(), 100);
+        }
+
+        d.dock.splitBar.onMouseDoubleClick (d.mouse (down, down + juce::Point<float> (0.0f, 1.0f), 2));
+        EXPECT_TRUE (d.dock.isOpen());
+        EXPECT_EQ (d.dock.getDrawerDepth(), 100);
+        EXPECT_EQ (d.main.getY(), 100);
+    }
+    {
+        SCOPED_TRACE ("closed: a drag no deeper than the bar opens nothing");
+        Dock d (2, 100);
+        d.dock.setOpen (false);
+        d.drag (0.0f, 14.0f);
+        EXPECT_FALSE (d.dock.isOpen());
+        EXPECT_EQ (d.dock.getDrawerDepth(), 100);
+        d.drag (0.0f, 15.0f);
+        EXPECT_TRUE (d.dock.isOpen());
+        EXPECT_EQ (d.dock.getDrawerDepth(), 15);
+    }
+    {
+        SCOPED_TRACE ("open: a slip keeps the depth; once past the threshold every pixel counts");
+        Dock d (2, 100);
+        d.dock.splitBar.onMouseDown (d.mouse (down, down));
+        d.dock.splitBar.onMouseDrag (d.mouse (down, down + juce::Point<float> (0.0f, 3.0f)));
+        EXPECT_EQ (d.dock.getDrawerDepth(), 100);
+        d.dock.splitBar.onMouseDrag (d.mouse (down, down + juce::Point<float> (0.0f, 4.0f)));
+        EXPECT_EQ (d.dock.getDrawerDepth(), 104);
+        d.dock.splitBar.onMouseDrag (d.mouse (down, down + juce::Point<float> (0.0f, 1.0f)));
+        EXPECT_EQ (d.dock.getDrawerDepth(), 101);
     }
 }
 
