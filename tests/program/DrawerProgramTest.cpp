@@ -46,17 +46,12 @@ bool shows (XConnection& x, Window w, juce::Rectangle<int> area, const juce::Ima
 TEST (Program, AWindowLowerThanTheDrawerKeepsTheBarAndGrowsBackToTheDepth)
 {
     XConnection x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
-    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
-    WAVORIUM_REQUIRE_PROGRAM ("sox");
+    WAVORIUM_REQUIRE_LIBRARY_SCENE (x);
 
     DrawerScene scene;
     ProgramProcess program (scene.config.getFolder());
-    ASSERT_TRUE (program.started());
-    auto window = waitForWindow (x, 60000);
+    const auto window = waitForSettledWindow (x, program);
     ASSERT_NE (window, 0u);
-    settledArea (x, window);
     parkPointer (window);
     juce::Thread::sleep (1000);
 
@@ -76,25 +71,19 @@ TEST (Program, AWindowLowerThanTheDrawerKeepsTheBarAndGrowsBackToTheDepth)
     EXPECT_TRUE (shows (x, window, barArea (depth), bar, "bar-again"));
     EXPECT_TRUE (shows (x, window, headerArea (depth), header, "list-again"));
 
-    ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
-    EXPECT_EQ (program.waitForExit (60000), 0);
+    EXPECT_EQ (quitWithAltF4 (program, window), 0);
     EXPECT_EQ (scene.savedDepth(), depth);
 }
 
 TEST (Program, AClosedDrawersBarClickedWithASlipStaysClosedAndADoubleClickOpensIt)
 {
     XConnection x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
-    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
-    WAVORIUM_REQUIRE_PROGRAM ("sox");
+    WAVORIUM_REQUIRE_LIBRARY_SCENE (x);
 
     DrawerScene scene;
     ProgramProcess program (scene.config.getFolder());
-    ASSERT_TRUE (program.started());
-    auto window = waitForWindow (x, 60000);
+    const auto window = waitForSettledWindow (x, program);
     ASSERT_NE (window, 0u);
-    settledArea (x, window);
     parkPointer (window);
     juce::Thread::sleep (1000);
 
@@ -126,7 +115,6 @@ TEST (Program, AClosedDrawersBarClickedWithASlipStaysClosedAndADoubleClickOpensI
     EXPECT_TRUE (shows (x, window, barArea (depth), openBar, "reopened-bar"));
     EXPECT_TRUE (shows (x, window, headerArea (depth), header, "reopened-list"));
 
-    ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
-    EXPECT_EQ (program.waitForExit (60000), 0);
+    EXPECT_EQ (quitWithAltF4 (program, window), 0);
     EXPECT_EQ (scene.savedDepth(), depth);
 }

@@ -40,20 +40,14 @@ int selectedTreeRow (XConnection& x, Window w)
 TEST (Program, TreeClicksThatWobbleAFewPixelsSelectAndListTheFolder)
 {
     XConnection x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
-    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
-    WAVORIUM_REQUIRE_PROGRAM ("sox");
-    WAVORIUM_REQUIRE_PROGRAM ("sha256sum");
+    WAVORIUM_REQUIRE_LIBRARY_SCENE (x);
 
     LibraryScene scene;
     const auto before = hashTree (scene.data.getFolder());
 
     ProgramProcess program (scene.config.getFolder());
-    ASSERT_TRUE (program.started());
-    auto window = waitForWindow (x, 60000);
+    const auto window = waitForSettledWindow (x, program);
     ASSERT_NE (window, 0u);
-    settledArea (x, window);
     ASSERT_TRUE (waitFor ([&] { return selectedTreeRow (x, window) == recRow; }, 20000))
         << keepImage (x.capture (window, { 0, 0, 1280, 960 }), "tree-start");
 
@@ -92,28 +86,21 @@ TEST (Program, TreeClicksThatWobbleAFewPixelsSelectAndListTheFolder)
     EXPECT_EQ (boxes, 0);
     EXPECT_EQ (hashTree (scene.data.getFolder()), before) << "nothing on disk changed";
 
-    ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
-    EXPECT_EQ (program.waitForExit (60000), 0);
+    EXPECT_EQ (quitWithAltF4 (program, window), 0);
     EXPECT_EQ (hashTree (scene.data.getFolder()), before);
 }
 
 TEST (Program, ListRowsNudgedOrHeldAndLetGoOverTheListChangeNothing)
 {
     XConnection x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
-    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
-    WAVORIUM_REQUIRE_PROGRAM ("sox");
-    WAVORIUM_REQUIRE_PROGRAM ("sha256sum");
+    WAVORIUM_REQUIRE_LIBRARY_SCENE (x);
 
     LibraryScene scene;
     const auto before = hashTree (scene.data.getFolder());
 
     ProgramProcess program (scene.config.getFolder());
-    ASSERT_TRUE (program.started());
-    auto window = waitForWindow (x, 60000);
+    const auto window = waitForSettledWindow (x, program);
     ASSERT_NE (window, 0u);
-    settledArea (x, window);
 
     ASSERT_TRUE (clickAt (window, LibraryLayout::treeBoxLeft (1) + 14, LibraryLayout::treeRowCentre (rowOfC)));
     ASSERT_TRUE (waitFor ([&] { return countListedRows (x, window, scene.layout) == 3; }, 20000))
@@ -151,29 +138,22 @@ TEST (Program, ListRowsNudgedOrHeldAndLetGoOverTheListChangeNothing)
     EXPECT_EQ (boxes, 0);
     EXPECT_EQ (hashTree (scene.data.getFolder()), before) << "nothing on disk changed";
 
-    ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
-    EXPECT_EQ (program.waitForExit (60000), 0);
+    EXPECT_EQ (quitWithAltF4 (program, window), 0);
     EXPECT_EQ (hashTree (scene.data.getFolder()), before);
 }
 
 TEST (Program, AFolderDraggedOntoAnotherFolderIsCopiedIntoIt)
 {
     XConnection x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
-    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
-    WAVORIUM_REQUIRE_PROGRAM ("sox");
-    WAVORIUM_REQUIRE_PROGRAM ("sha256sum");
+    WAVORIUM_REQUIRE_LIBRARY_SCENE (x);
 
     LibraryScene scene;
     const auto before = hashTree (scene.data.getFolder());
     const auto copied = scene.root.getChildFile ("C/A/a1.wav");
 
     ProgramProcess program (scene.config.getFolder());
-    ASSERT_TRUE (program.started());
-    auto window = waitForWindow (x, 60000);
+    const auto window = waitForSettledWindow (x, program);
     ASSERT_NE (window, 0u);
-    settledArea (x, window);
 
     // A pressed and carried over B to C in steps of 5 pixels.
     const int startY = LibraryLayout::treeRowCentre (rowOfA);
@@ -198,6 +178,5 @@ TEST (Program, AFolderDraggedOntoAnotherFolderIsCopiedIntoIt)
     expected.sort (false);
     EXPECT_EQ (hashes.joinIntoString ("\n"), expected.joinIntoString ("\n"));
 
-    ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
-    EXPECT_EQ (program.waitForExit (60000), 0);
+    EXPECT_EQ (quitWithAltF4 (program, window), 0);
 }

@@ -5,8 +5,33 @@
 #include "app/AppContext.h"
 #include "program/ProgramTestSupport.h"
 
+/** Skips the test without an X display or without the programs that the library scenes use. */
+#define WAVORIUM_REQUIRE_LIBRARY_SCENE(x) \
+    if (! (x).isOpen()) \
+        GTEST_SKIP() << "no X display (run the tests through scripts/test)"; \
+    WAVORIUM_REQUIRE_PROGRAM ("xdotool"); \
+    WAVORIUM_REQUIRE_PROGRAM ("sox"); \
+    WAVORIUM_REQUIRE_PROGRAM ("sha256sum")
+
 namespace program_test
 {
+/** The started program's main window once it stands still; 0 when none came. */
+inline Window waitForSettledWindow (XConnection& x, ProgramProcess& program)
+{
+    const auto window = program.started() ? waitForWindow (x, 60000) : 0;
+
+    if (window != 0)
+        settledArea (x, window);
+
+    return window;
+}
+
+/** Closes the program with Alt+F4: its exit code, or -1 when it did not end. */
+inline int quitWithAltF4 (ProgramProcess& program, Window w)
+{
+    return pressKeys (w, { "alt+F4" }) ? program.waitForExit (60000) : -1;
+}
+
 /** One recording of a fifth of a second, written by sox. */
 inline bool writeRecording (const juce::File& file)
 {

@@ -6,11 +6,7 @@ using namespace program_test;
 TEST (Program, AtStartASavedFolderThatIsGoneLeavesTheFirstRootSelectedAndListed)
 {
     XConnection x;
-    if (! x.isOpen())
-        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
-    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
-    WAVORIUM_REQUIRE_PROGRAM ("sox");
-    WAVORIUM_REQUIRE_PROGRAM ("sha256sum");
+    WAVORIUM_REQUIRE_LIBRARY_SCENE (x);
 
     testing_support::TempFolder config, data;
     const auto root = data["Rec"];
@@ -25,10 +21,8 @@ TEST (Program, AtStartASavedFolderThatIsGoneLeavesTheFirstRootSelectedAndListed)
     const auto before = hashTree (data.getFolder());
 
     ProgramProcess program (config.getFolder());
-    ASSERT_TRUE (program.started());
-    auto window = waitForWindow (x, 60000);
+    const auto window = waitForSettledWindow (x, program);
     ASSERT_NE (window, 0u);
-    settledArea (x, window);
     parkPointer (window);
 
     EXPECT_TRUE (waitFor ([&] { return isTreeRowSelected (x, window, 0, 0) && countListedRows (x, window, layout) == 2; }, 20000))
@@ -36,8 +30,7 @@ TEST (Program, AtStartASavedFolderThatIsGoneLeavesTheFirstRootSelectedAndListed)
         << "; " << keepImage (x.capture (window, { 0, 0, 1280, 960 }), "start");
     EXPECT_FALSE (isTreeRowSelected (x, window, 1, 1)) << "A is not selected";
 
-    ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
-    EXPECT_EQ (program.waitForExit (60000), 0);
+    EXPECT_EQ (quitWithAltF4 (program, window), 0);
     EXPECT_EQ (hashTree (data.getFolder()), before);
 
     // The root is what the tree saves as selected now.
