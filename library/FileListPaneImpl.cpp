@@ -722,7 +722,22 @@ juce::StringArray FileListPaneImpl::pathsOfRows (const juce::SparseSet<int>& row
 void FileListPaneImpl::followRows()
 {
     const juce::ScopedValueSetter<bool> following (followingRows, true);
+
+    // When the list fills or empties, the table makes or drops a component for every cell on the
+    // screen, and each one asks the window system whether the window is minimised, a round trip
+    // that a busy display makes slow. Hidden meanwhile (unless it holds the keyboard focus), the
+    // table does the same work without asking.
+    const auto numRows = model->getNumItems();
+    const auto hide = (numRows == 0) != (shownRows == 0) && table.isVisible() && ! table.hasKeyboardFocus (true);
+    shownRows = numRows;
+
+    if (hide)
+        table.setVisible (false);
+
     table.updateContent();
+
+    if (hide)
+        table.setVisible (true);
 
     juce::SparseSet<int> rows;
 

@@ -161,6 +161,7 @@ private:
     // soon as rows arrive, leave or move.
     juce::StringArray selectedPaths;
     bool followingRows = false;
+    int shownRows = 0;   // the row count of the table's last update
 
     // Paths of the files on the clipboard after a cut, rebuilt on its change message: cells ask
     // for every row they paint.

@@ -424,3 +424,40 @@ TEST_F (FileListPaneTest, MarginRightClickOpensTheMenuOtherWindowsDoNot)
     p.removeFromDesktop();
 }
 } // namespace
+
+// The table fills and empties out of sight (which spares the window system a question per cell) but
+// always comes back on screen with every row, and keeps the keyboard focus when it holds it.
+TEST_F (FileListPaneTest, TableFillsAndEmptiesOnScreenAndKeepsTheFocus)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    for (auto name : { "a.wav", "b.wav", "c.wav" })
+        writeWav (files[name]);
+
+    testing_support::TempFolder empty;
+    makePane();
+    pane->addToDesktop (0);
+    pane->setVisible (true);
+    auto& table = pane->getTable();
+
+    for (const bool focused : { false, true })
+    {
+        SCOPED_TRACE (focused ? "focused" : "not focused");
+
+        if (focused)
+            table.grabKeyboardFocus();
+
+        const auto hadFocus = table.hasKeyboardFocus (true);
+
+        for (const auto* folder : { &files, &empty, &files })
+        {
+            listFolder (folder->getFolder());
+            EXPECT_TRUE (table.isVisible());
+            EXPECT_TRUE (table.isShowing());
+            EXPECT_EQ (table.getNumRows(), folder == &files ? 3 : 0);
+            EXPECT_EQ (table.hasKeyboardFocus (true), hadFocus);
+
+            if (folder == &files)
+                EXPECT_NE (table.getCellComponent (2, 0), nullptr);   // the rows' cells were made
+        }
+    }
+}
