@@ -1,4 +1,5 @@
 #include "app/AppCommandRouting.h"
+#include "app/AppCommands.h"
 #include "editor/WaveCutListPlayerPane.h"
 #include "library/FileListPane.h"
 #include "library/FolderTreePane.h"
@@ -10,16 +11,24 @@ bool holdsFocus (const juce::Component* pane, const juce::Component* focused)
     return pane != nullptr && focused != nullptr && (focused == pane || pane->isParentOf (focused));
 }
 
-/** Asks the focused pane, then every pane in order; ask (paneIndex) answers whether it handled it. */
+/** Asks the focused pane (else the last focused one), then every pane in order; ask (paneIndex)
+    answers whether it handled it. */
 template <typename AskPane>
 bool route (const AppCommandRouting& panes, const juce::Component* focused, AskPane&& ask)
 {
     const juce::Component* order[] = { panes.folderTree, panes.fileList, panes.player };
+    int first = -1;
 
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3 && first < 0; ++i)
         if (holdsFocus (order[i], focused))
-            if (ask (i))
-                return true;
+            first = i;
+
+    for (int i = 0; i < 3 && first < 0; ++i)
+        if (order[i] != nullptr && order[i] == panes.lastFocusedPane)
+            first = i;
+
+    if (first >= 0 && ask (first))
+        return true;
 
     for (int i = 0; i < 3; ++i)
         if (order[i] != nullptr && ask (i))
@@ -46,6 +55,12 @@ bool AppCommandRouting::updateCommandInfo (const juce::Component* focused, juce:
 bool AppCommandRouting::perform (const juce::Component* focused,
                                  const juce::ApplicationCommandTarget::InvocationInfo& info) const
 {
+    // The settings and mixer windows pass their keys on for F5, zoom and play; there the user sees
+    // neither the selected folder nor the recording, so nothing is changed behind their back. The
+    // key is used up: the command was offered as enabled.
+    if (isKeyFromAnotherWindow (info) && AppCommands::changesFilesOrRecording (info.commandID))
+        return true;
+
     return route (*this, focused, [&] (int pane)
     {
         switch (pane)
@@ -55,4 +70,13 @@ bool AppCommandRouting::perform (const juce::Component* focused,
             default: return player->performCommand (info);
         }
     });
+}
+
+bool AppCommandRouting::isKeyFromAnotherWindow (const juce::ApplicationCommandTarget::InvocationInfo& info) const
+{
+    const auto* origin = info.originatingComponent;
+
+    return info.invocationMethod == juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress
+        && origin != nullptr && window != nullptr
+        && origin != window && ! window->isParentOf (origin);
 }

@@ -78,7 +78,7 @@ void addDefaultKeys (juce::CommandID id, juce::ApplicationCommandInfo& info)
         case AppCommandIDs::save:                info.addDefaultKeypress ('s', ctrl); break;
         case AppCommandIDs::undo:                info.addDefaultKeypress ('z', ctrl); break;
         case AppCommandIDs::redo:                info.addDefaultKeypress ('y', ctrl); break;
-        // Character codes: where "@" or "[" needs Shift these never match, as modifiers compare exactly.
+        // Character codes: where "@" or "[" needs Shift or AltGr, CommandKeyListener still matches them.
         case AppCommandIDs::zoomOutHorizontally: info.addDefaultKeypress (64, ctrl); break;
         case AppCommandIDs::zoomInHorizontally:  info.addDefaultKeypress (91, ctrl); break;
         case AppCommandIDs::zoomOutVertically:   info.addDefaultKeypress (K::downKey, ctrl); break;
@@ -110,6 +110,12 @@ bool AppCommands::fillCommandInfo (juce::CommandID id, juce::ApplicationCommandI
     }
 
     return false;
+}
+
+bool AppCommands::changesFilesOrRecording (juce::CommandID id)
+{
+    return (id >= AppCommandIDs::cut && id <= AppCommandIDs::reveal)
+        || (id >= AppCommandIDs::save && id <= AppCommandIDs::normalize);
 }
 
 juce::StringArray AppCommands::getMenuBarNames()

@@ -60,6 +60,10 @@ struct AppCommands
         false for any other id, leaving the info alone. */
     static bool fillCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info);
 
+    /** Whether the command changes files, folders, the clipboard's marks or the recording: the folder
+        and file commands 8 to 15 and the editor's save and edits 19 to 28. */
+    static bool changesFilesOrRecording (juce::CommandID id);
+
     /** "File", "Edit", "View", "Wave Editor". */
     static juce::StringArray getMenuBarNames();
 

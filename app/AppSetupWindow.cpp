@@ -15,7 +15,8 @@ AppSetupWindow::AppSetupWindow (const juce::String& title, AppContext* contextTo
     : juce::DocumentWindow (title,
                             juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::closeButton, true),
-      context (contextToUse)
+      context (contextToUse),
+      commandKeys (*contextToUse->commandManager.getKeyMappings())
 {
     setUsingNativeTitleBar (true);
     setResizable (true, true);
@@ -41,7 +42,7 @@ AppSetupWindow::AppSetupWindow (const juce::String& title, AppContext* contextTo
         tabs.setCurrentTabIndex (lastTab, false);
 
     lookAndFeelChanged();
-    addKeyListener (context->commandManager.getKeyMappings());
+    addKeyListener (&commandKeys);
     setVisible (true);
 }
 
@@ -49,7 +50,7 @@ AppSetupWindow::~AppSetupWindow()
 {
     context->settings.setValue (stateKey, getWindowStateAsString());
     context->settings.setValue (lastTabKey, tabs.getCurrentTabIndex());
-    removeKeyListener (context->commandManager.getKeyMappings());
+    removeKeyListener (&commandKeys);
     clearContentComponent();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CommandKeyListener.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class AppContext;
@@ -27,6 +29,7 @@ public:
 private:
     AppContext* const context;
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
+    CommandKeyListener commandKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppSetupWindow)
 };

@@ -32,6 +32,10 @@ constexpr float dragThreshold = 4.0f;
 //==============================================================================
 DrawerDockLayoutComponent::SplitBar::SplitBar()
 {
+    // A press on the bar or its arrow leaves the keyboard focus in the pane the user works in.
+    setMouseClickGrabsKeyboardFocus (false);
+    openButton.setWantsKeyboardFocus (false);
+    openButton.setMouseClickGrabsKeyboardFocus (false);
     openButton.setEdgeIndent (3);
     openButton.onClick = [this] { if (onButtonClicked) onButtonClicked(); };
     addAndMakeVisible (openButton);

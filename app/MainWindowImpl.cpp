@@ -12,7 +12,8 @@ MainWindowImpl::MainWindowImpl (const juce::String& title, AppContext* contextTo
       context (contextToUse),
       libraryRepository (repository),
       fileListModel (model),
-      player (playerToUse)
+      player (playerToUse),
+      commandKeys (*contextToUse->commandManager.getKeyMappings())
 {
     quitRequested = []
     {
@@ -32,7 +33,9 @@ MainWindowImpl::MainWindowImpl (const juce::String& title, AppContext* contextTo
     setApplicationCommandManagerToWatch (&commands);
     commands.registerAllCommandsForTarget (this);
     commands.setFirstCommandTarget (this);
-    addKeyListener (commands.getKeyMappings());
+    addKeyListener (&commandKeys);
+    addKeyListener (&focusReturningKeys);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     setMenuBar (this);
 
     // The menu bar took its height from the content: the pane's own size sets the window's first size.
@@ -70,7 +73,9 @@ MainWindowImpl::~MainWindowImpl()
     if (commands.getFirstCommandTarget (0) == this)
         commands.setFirstCommandTarget (nullptr);
 
-    removeKeyListener (commands.getKeyMappings());
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    removeKeyListener (&focusReturningKeys);
+    removeKeyListener (&commandKeys);
     setMenuBar (nullptr);
     setApplicationCommandManagerToWatch (nullptr);
     clearContentComponent();
@@ -106,6 +111,61 @@ void MainWindowImpl::lookAndFeelChanged()
                getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 
+void MainWindowImpl::activeWindowStatusChanged()
+{
+    MainWindow::activeWindowStatusChanged();
+
+    if (isActiveWindow())
+    {
+        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+        if (focused == nullptr || focused == this || findPaneOf (focused) == nullptr)
+            returnFocusToLastPane();
+    }
+}
+
+const juce::Component* MainWindowImpl::findPaneOf (const juce::Component* component) const
+{
+    if (mainPane == nullptr || component == nullptr)
+        return nullptr;
+
+    for (const juce::Component* pane : { static_cast<juce::Component*> (&mainPane->getFolderTreePane()),
+                                         static_cast<juce::Component*> (&mainPane->getFileListPane()),
+                                         static_cast<juce::Component*> (&mainPane->getPlayerPane()) })
+        if (component == pane || pane->isParentOf (component))
+            return pane;
+
+    return nullptr;
+}
+
+void MainWindowImpl::globalFocusChanged (juce::Component* focusedComponent)
+{
+    if (findPaneOf (focusedComponent) != nullptr)
+        lastFocused = focusedComponent;
+}
+
+bool MainWindowImpl::returnFocusToLastPane()
+{
+    auto* target = lastFocused.getComponent();
+
+    if (target == nullptr || ! target->isShowing() || isCurrentlyBlockedByAnotherModalComponent())
+        return false;
+
+    target->grabKeyboardFocus();
+    return target->hasKeyboardFocus (false);
+}
+
+bool MainWindowImpl::FocusReturningKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Without a window manager nothing gives the window its focus back after a menu or another
+    // window closed; the keys still arrive here.
+    if (juce::Component::getCurrentlyFocusedComponent() != nullptr || ! window.returnFocusToLastPane())
+        return false;
+
+    auto* peer = window.getPeer();
+    return peer != nullptr && peer->handleKeyPress (key);
+}
+
 //==============================================================================
 juce::ApplicationCommandTarget* MainWindowImpl::getNextCommandTarget()
 {
@@ -122,7 +182,8 @@ AppCommandRouting MainWindowImpl::getRouting() const
     if (mainPane == nullptr)
         return {};
 
-    return { &mainPane->getFolderTreePane(), &mainPane->getFileListPane(), &mainPane->getPlayerPane() };
+    return { &mainPane->getFolderTreePane(), &mainPane->getFileListPane(), &mainPane->getPlayerPane(),
+             this, findPaneOf (lastFocused.getComponent()) };
 }
 
 void MainWindowImpl::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)

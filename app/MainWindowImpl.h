@@ -3,6 +3,7 @@
 #include "app/AboutDialog.h"
 #include "app/AppCommandRouting.h"
 #include "app/AppSetupWindow.h"
+#include "app/CommandKeyListener.h"
 #include "app/MainPane.h"
 #include "app/MainWindow.h"
 
@@ -17,10 +18,16 @@ class WaveCutListDocument;
 class WaveCutListPlayer;
 
 /** The main window: menu bar, application commands and the main pane. It is the command manager's
-    first target, performs the frame commands (1 to 7) and hands every other command to the panes. */
+    first target, performs the frame commands (1 to 7) and hands every other command to the panes.
+
+    It remembers the component of the three panes that last held the keyboard focus: commands go to
+    that pane while no component holds the focus (after a menu, a dialog or another window closed),
+    and the focus returns to it when the window is active again or, without a window manager, when
+    a key arrives while nothing holds the focus. */
 class MainWindowImpl : public MainWindow,
                        public juce::MenuBarModel,
-                       public juce::ApplicationCommandTarget
+                       public juce::ApplicationCommandTarget,
+                       private juce::FocusChangeListener
 {
 public:
     MainWindowImpl (const juce::String& title, AppContext* context, LibraryRepository* libraryRepository,
@@ -30,6 +37,7 @@ public:
     void closeWindow() override;
     void closeButtonPressed() override;
     void lookAndFeelChanged() override;
+    void activeWindowStatusChanged() override;
 
     /** The quit request of the close button and "Exit": does nothing while a modal component blocks
         the window (a running job or a question), else calls quitRequested. */
@@ -61,6 +69,18 @@ private:
     void showMenuPopup (const InvocationInfo& info);
     void refresh();
     AppCommandRouting getRouting() const;
+    const juce::Component* findPaneOf (const juce::Component* component) const;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    bool returnFocusToLastPane();
+
+    /** Runs before the command keys: a key that arrives while nothing holds the focus first gives
+        the focus back to the last focused pane and goes there. */
+    struct FocusReturningKeys : juce::KeyListener
+    {
+        explicit FocusReturningKeys (MainWindowImpl& w) : window (w) {}
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        MainWindowImpl& window;
+    };
 
     AppContext* const context;
     LibraryRepository* const libraryRepository;
@@ -69,6 +89,9 @@ private:
     std::unique_ptr<MainPane> mainPane;
     juce::Component::SafePointer<AppSetupWindow> setupWindow;
     juce::Component::SafePointer<AboutDialog> aboutDialog;
+    juce::Component::SafePointer<juce::Component> lastFocused;
+    CommandKeyListener commandKeys;
+    FocusReturningKeys focusReturningKeys { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindowImpl)
 };

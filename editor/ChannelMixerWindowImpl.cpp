@@ -8,7 +8,8 @@ constexpr const char* stateKey = "MixerWindowState";
 ChannelMixerWindowImpl::ChannelMixerWindowImpl (const juce::String& title, AppContext* ctx, ChannelMixerAudioSource* mixer)
     : ChannelMixerWindow (title, juce::Colour (0xffffffff), juce::DocumentWindow::allButtons, true),
       context (ctx),
-      contentPane (std::make_unique<ChannelMixerContentPane> (*mixer))
+      contentPane (std::make_unique<ChannelMixerContentPane> (*mixer)),
+      commandKeys (*ctx->commandManager.getKeyMappings())
 {
     jassert (context != nullptr && mixer != nullptr);
 
@@ -22,14 +23,14 @@ ChannelMixerWindowImpl::ChannelMixerWindowImpl (const juce::String& title, AppCo
     if (state.isEmpty() || ! restoreWindowStateFromString (state))
         centreWithSize (getWidth(), getHeight());
 
-    addKeyListener (context->commandManager.getKeyMappings());
+    addKeyListener (&commandKeys);
     setVisible (true);
 }
 
 ChannelMixerWindowImpl::~ChannelMixerWindowImpl()
 {
     context->settings.setValue (stateKey, getWindowStateAsString());
-    removeKeyListener (context->commandManager.getKeyMappings());
+    removeKeyListener (&commandKeys);
     clearContentComponent();
     contentPane.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "app/CommandKeyListener.h"
 #include "editor/ChannelMixerAudioSource.h"
 #include "editor/ChannelMixerContentPane.h"
 #include "editor/ChannelMixerWindow.h"
@@ -22,6 +23,7 @@ public:
 private:
     AppContext* context;
     std::unique_ptr<ChannelMixerContentPane> contentPane;
+    CommandKeyListener commandKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelMixerWindowImpl)
 };

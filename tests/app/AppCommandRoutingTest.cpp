@@ -144,6 +144,129 @@ TEST (AppCommandRouting, AsksTheFocusedPaneFirstThenEveryPaneInOrder)
     }
 }
 
+TEST (AppCommandRouting, WithNoPaneFocusedTheLastFocusedPaneIsAskedFirst)
+{
+    // Focus: "tree", "list", "player", "none" (nothing holds it) or "window" (the main window itself,
+    // outside the panes); last: the pane that held the focus last, "" for none yet.
+    struct Case
+    {
+        const char* focus;
+        const char* last;
+        int id;
+        const char* asked;
+        const char* performer;
+    };
+
+    const Case cases[] = {
+        { "none",   "player", 9,  "P",       "P" },
+        { "none",   "list",   9,  "L",       "L" },
+        { "window", "player", 9,  "P",       "P" },
+        { "none",   "player", 12, "P T",     "T" },
+        { "none",   "list",   21, "L T L P", "P" },
+        { "none",   "",       9,  "T",       "T" },
+        { "tree",   "player", 9,  "T",       "T" },   // a focused pane goes before the last one
+        { "list",   "player", 21, "L T L P", "P" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.focus) + " " + c.last + " " + juce::String (c.id));
+        Log log;
+        juce::Component window;
+        FakeTree tree (log, { 9, 12 });
+        FakeList list (log, { 9, 12, 16 });
+        FakePlayer player (log, { 9, 21 });
+        window.addChildComponent (tree);
+        window.addChildComponent (list);
+        window.addChildComponent (player);
+
+        const juce::String last (c.last);
+        const juce::Component* lastPane = last == "tree" ? static_cast<const juce::Component*> (&tree)
+                                        : last == "list" ? static_cast<const juce::Component*> (&list)
+                                        : last == "player" ? static_cast<const juce::Component*> (&player)
+                                        : nullptr;
+        const AppCommandRouting routing { &tree, &list, &player, &window, lastPane };
+
+        const juce::String focus (c.focus);
+        const juce::Component* focused = focus == "tree" ? &tree.child
+                                       : focus == "list" ? &list.child
+                                       : focus == "player" ? &player.child
+                                       : focus == "window" ? &window
+                                       : nullptr;
+
+        juce::ApplicationCommandInfo info (c.id);
+        EXPECT_EQ (routing.updateCommandInfo (focused, c.id, info), juce::String (c.performer).isNotEmpty());
+        EXPECT_EQ (log.asked.joinIntoString (" "), c.asked);
+
+        log.asked.clear();
+        juce::ApplicationCommandTarget::InvocationInfo invocation (c.id);
+        invocation.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress;
+        invocation.originatingComponent = &window;
+        EXPECT_EQ (routing.perform (focused, invocation), juce::String (c.performer).isNotEmpty());
+        EXPECT_EQ (log.asked.joinIntoString (" "), c.asked);
+        EXPECT_EQ (log.performer, c.performer);
+    }
+}
+
+TEST (AppCommandRouting, AKeyFromAnotherWindowChangesNoFileFolderOrRecording)
+{
+    // The focus lies in the other window (settings, mixer); the player pane held it last in the main
+    // window. Ids 8 to 15 and the editor's save and edits are used up without asking a pane; F5-like
+    // frame commands never come here; playback, zoom, play and the mixer go on as usual.
+    struct Case
+    {
+        int id;
+        const char* asked;
+        const char* performer;
+    };
+
+    const Case cases[] = {
+        { 8, "", "" }, { 9, "", "" }, { 10, "", "" }, { 11, "", "" }, { 12, "", "" }, { 13, "", "" },
+        { 14, "", "" }, { 15, "", "" }, { 19, "", "" }, { 20, "", "" }, { 21, "", "" }, { 22, "", "" },
+        { 23, "", "" }, { 24, "", "" }, { 25, "", "" }, { 28, "", "" },
+        { 16, "P T L", "L" }, { 29, "P", "P" }, { 30, "P", "P" }, { 33, "P", "P" }, { 35, "P", "P" }, { 40, "P", "P" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        Log log;
+        const std::set<int> everything { 8, 9, 10, 11, 12, 13, 14, 15, 19, 20, 21, 22, 23, 24, 25, 28, 29, 30, 33, 35, 40 };
+        juce::Component window, otherWindow, otherChild;
+        otherWindow.addChildComponent (otherChild);
+        FakeTree tree (log, everything);
+        FakeList list (log, { 16 });
+        FakePlayer player (log, everything);
+        window.addChildComponent (tree);
+        window.addChildComponent (list);
+        window.addChildComponent (player);
+        const AppCommandRouting routing { &tree, &list, &player, &window, &player };
+
+        juce::ApplicationCommandTarget::InvocationInfo key (c.id);
+        key.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress;
+        key.originatingComponent = &otherWindow;
+        EXPECT_TRUE (routing.perform (&otherChild, key)) << "the key is used up";
+        EXPECT_EQ (log.asked.joinIntoString (" "), c.asked);
+        EXPECT_EQ (log.performer, c.performer);
+
+        // The same command from a menu, a button or a key in the main window reaches the panes.
+        for (auto* origin : { static_cast<juce::Component*> (nullptr), static_cast<juce::Component*> (&window), static_cast<juce::Component*> (&player.child) })
+        {
+            log = {};
+            key.originatingComponent = origin;
+            EXPECT_TRUE (routing.perform (nullptr, key));
+            EXPECT_EQ (log.performer, c.id == 16 ? "L" : "P");
+        }
+
+        log = {};
+        juce::ApplicationCommandTarget::InvocationInfo fromMenu (c.id);
+        fromMenu.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromMenu;
+        fromMenu.originatingComponent = &otherWindow;
+        EXPECT_TRUE (routing.perform (&otherChild, fromMenu));
+        EXPECT_EQ (log.performer, c.id == 16 ? "L" : "P");
+    }
+}
+
 TEST (AppCommandRouting, WithoutPanesNothingIsAnswered)
 {
     const AppCommandRouting routing;

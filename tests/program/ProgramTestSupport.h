@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <fcntl.h>
 #include <spawn.h>
@@ -150,6 +151,24 @@ public:
         return image;
     }
 
+    /** Whether a window manager runs on this display (it names its check window on the root). */
+    bool hasWindowManager()
+    {
+        const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
+                                               &type, &format, &count, &after, &data) == Success
+                        && type == XA_WINDOW && count == 1;
+
+        if (data != nullptr)
+            XFree (data);
+
+        return found;
+    }
+
     juce::Rectangle<int> getScreenSize()
     {
         auto screen = DefaultScreen (display);
@@ -277,6 +296,80 @@ private:
     pid_t pid = -1;
     bool exited = false;
 };
+
+/** A small window manager (openbox) on the test's own X server, for the tests whose keyboard focus
+    differs with and without one; it ends with this object. Its settings and caches go to a
+    temporary folder. started() is false where none can run: openbox missing, or the display not
+    the test's own (a window manager there would change every other test's windows). */
+class WindowManagerProcess
+{
+public:
+    WindowManagerProcess()
+    {
+        const char* display = std::getenv ("DISPLAY");
+        const char* privateDisplay = std::getenv ("WAVORIUM_PRIVATE_DISPLAY");
+        const auto openbox = testing_support::findProgram ("openbox");
+
+        if (display == nullptr || privateDisplay == nullptr || std::strcmp (display, privateDisplay) != 0 || openbox.isEmpty())
+            return;
+
+        const auto home = folder.getFolder().getFullPathName();
+        juce::StringArray environment { "DISPLAY=" + juce::String (display), "HOME=" + home,
+                                        "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache",
+                                        "XDG_DATA_HOME=" + home + "/data", "PATH=/usr/bin:/bin" };
+        std::vector<char*> envp;
+        for (auto& e : environment)
+            envp.push_back (const_cast<char*> (e.toRawUTF8()));
+        envp.push_back (nullptr);
+
+        char* argv[] = { const_cast<char*> (openbox.toRawUTF8()), const_cast<char*> ("--sm-disable"), nullptr };
+
+        if (posix_spawn (&pid, openbox.toRawUTF8(), nullptr, nullptr, argv, envp.data()) != 0)
+        {
+            pid = -1;
+            return;
+        }
+
+        XConnection x;
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 20000;
+
+        while (! x.hasWindowManager() && juce::Time::getMillisecondCounterHiRes() < end)
+            juce::Thread::sleep (100);
+
+        if (! x.hasWindowManager())
+            stop();
+    }
+
+    ~WindowManagerProcess() { stop(); }
+
+    bool started() const { return pid > 0; }
+
+private:
+    void stop()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+
+    testing_support::TempFolder folder;
+    pid_t pid = -1;
+};
+
+/** The X setups a focus-dependent program test runs under: a bare server and one with openbox. */
+enum class XSetup
+{
+    bare,
+    openbox
+};
+
+inline std::string xSetupName (const testing::TestParamInfo<XSetup>& info)
+{
+    return info.param == XSetup::bare ? "BareX" : "Openbox";
+}
 
 inline Window waitForWindow (XConnection& x, int timeoutMs, const juce::String& name = title)
 {

@@ -49,7 +49,10 @@ PrivateXServer::PrivateXServer()
     start();
 
     if (! displayName.empty())
+    {
         setenv ("DISPLAY", displayName.c_str(), 1);
+        setenv ("WAVORIUM_PRIVATE_DISPLAY", displayName.c_str(), 1);
+    }
 }
 
 PrivateXServer::PrivateXServer (ForAnotherProgram)

@@ -10,7 +10,9 @@ namespace testing_support
     Tests that open windows, move the pointer or take the keyboard focus would otherwise disturb
     each other when ctest runs them in parallel on one display. The server is started only when
     WAVORIUM_TEST_DISPLAY is "private" and Xvfb is on the PATH; DISPLAY then names it, so programs
-    the test starts use it too. It ends with this object, or with the process if that dies first. */
+    the test starts use it too, and WAVORIUM_PRIVATE_DISPLAY names it as well (a window manager may
+    be started there, never on a shared display). It ends with this object, or with the process if
+    that dies first. */
 class PrivateXServer
 {
 public:

@@ -1,0 +1,347 @@
+// Where keys go in the real program, without and with a window manager: after a menu or another
+// window closed, from the settings window, after a press on the drawer's bar, and the horizontal
+// zoom keys.
+#include "app/AppContext.h"
+#include "program/ProgramTestSupport.h"
+
+using namespace program_test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int numFrames = 480000;   // 10 s
+
+bool writeRecording (const juce::File& file)
+{
+    juce::AudioBuffer<float> data (2, numFrames);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        juce::Random random (5 + c);
+
+        for (int i = 0; i < numFrames; ++i)
+            data.setSample (c, i, (random.nextFloat() - 0.5f) * (0.2f + 0.8f * (float) ((i / 9600) % 5) / 4.0f));
+    }
+
+    juce::WavAudioFormat wav;
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 16, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (data, 0, numFrames);
+}
+
+juce::String treeId (const juce::File& folder)
+{
+    return folder.getFullPathName().replaceCharacter ('/', '\\');
+}
+
+juce::int64 framesOf (const juce::File& file)
+{
+    return testing_support::runProgram ({ "soxi", "-s", file.getFullPathName() }).output.trim().getLargeIntValue();
+}
+
+// Places in the main window (content 1280 x 960 below the title bar, the player drawer 300 deep):
+// the "Wave Editor" menu, the rows of the tree (menu bar 24, headers 2 x 32, gap 4, rows 20 high),
+// the first row of the file list, the selection read-outs, the ruler with the waveform below it,
+// and the drawer's bar with its arrow at the right end.
+constexpr int waveEditorMenuX = 240, menuY = 10;
+constexpr int treeRowY0 = 24 + 68 + 10;
+constexpr int firstRowX = 600, firstRowY = 482;
+constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
+const juce::Rectangle<int> viewArea { 240, 50, 1000, 240 };
+constexpr int barX = 700, barY = 24 + 300 - 7, closedBarY = 24 + 7, arrowX = 1270;
+} // namespace
+
+class KeyFocusProgramTest : public testing::TestWithParam<XSetup>
+{
+protected:
+    void SetUp() override
+    {
+        if (! x.isOpen())
+            GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+
+        if (testing_support::findProgram ("xdotool").isEmpty() || testing_support::findProgram ("soxi").isEmpty())
+            GTEST_SKIP() << "xdotool and soxi are needed (scripts/test installs them)";
+
+        if (GetParam() == XSetup::openbox)
+        {
+            windowManager = std::make_unique<WindowManagerProcess>();
+
+            if (! windowManager->started())
+                GTEST_SKIP() << "no window manager can run here (openbox missing or the display is shared)";
+        }
+
+        ASSERT_TRUE (takes.createDirectory().wasOk());
+        ASSERT_TRUE (writeRecording (take));
+        ASSERT_TRUE (writeRecording (takes.getChildFile ("zz.wav")));
+
+        const auto settingsFile = config["VORN/OMBRIX Wavorium/settings.xml"];
+        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
+        juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
+        juce::XmlElement library ("FolderTreeList");
+        library.createNewChildElement ("Path")->addTextElement (root.getFullPathName());
+        settings.setValue ("Library", &library);
+        juce::XmlElement tree ("OPEN");
+        tree.setAttribute ("id", "root");
+        tree.setAttribute ("scrollPos", 0);
+        tree.createNewChildElement ("OPEN")->setAttribute ("id", treeId (root));
+        tree.createNewChildElement ("SELECTED")->setAttribute ("id", "/root/" + treeId (root) + "/" + treeId (takes));
+        settings.setValue ("FolderTreePaneState", &tree);
+        juce::XmlElement keys ("KEYMAPPINGS");
+        keys.setAttribute ("basedOnDefaults", 1);
+        auto* mapping = keys.createNewChildElement ("MAPPING");
+        mapping->setAttribute ("commandId", juce::String::toHexString (1));
+        mapping->setAttribute ("description", "setup");
+        mapping->setAttribute ("key", "ctrl + shift + O");
+        settings.setValue ("KeyMappingSet", &keys);
+        settings.setValue ("PlayerSelectMode", 1);
+        settings.setValue ("MainWindowState", "0 0 1280 960");
+        settings.setValue ("FolderTreePaneDepth", 200);
+        settings.setValue ("AudioPlayerDrawerDepth", 300);
+        ASSERT_TRUE (settings.saveIfNeeded());
+
+        // The trash lies in the test's own folder.
+        hadDataHome = std::getenv ("XDG_DATA_HOME") != nullptr;
+        previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+        ::setenv ("XDG_DATA_HOME", dataHome.getFolder().getFullPathName().toRawUTF8(), 1);
+
+        program = std::make_unique<ProgramProcess> (config.getFolder());
+        ASSERT_TRUE (program->started());
+        window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        settledArea (x, window);
+        juce::Thread::sleep (1500);   // the folder is listed and its file read
+    }
+
+    void TearDown() override
+    {
+        if (program != nullptr && program->isRunning())
+        {
+            x.requestClose (window);
+
+            // A changed recording asks before quitting: the test does not keep it.
+            if (auto question = waitForWindow (x, 5000, "File has been changed"))
+                pressKeys (question, { "d" });
+
+            program->waitForExit (10000);
+        }
+
+        program.reset();
+
+        if (hadDataHome)
+            ::setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
+        else
+            ::unsetenv ("XDG_DATA_HOME");
+    }
+
+    /** Plain keys, as a user types them: nothing moves the X focus first. */
+    static bool keys (const juce::StringArray& toPress)
+    {
+        for (auto& key : toPress)
+        {
+            juce::Thread::sleep (300);
+
+            if (! xdotool ({ "key", key }))
+                return false;
+        }
+
+        juce::Thread::sleep (500);
+        return true;
+    }
+
+    bool click (int cx, int cy, int button = 1)
+    {
+        const bool clicked = xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (cx), juce::String (cy) })
+                          && xdotool ({ "click", juce::String (button) });
+        juce::Thread::sleep (500);
+        return clicked;
+    }
+
+    /** Opens a menu of the menu bar with a click and waits until its popup is shown. */
+    bool openMenu (int menuX)
+    {
+        const int before = x.countViewableTopLevelWindows();
+        return click (menuX, menuY) && waitFor ([&] { return x.countViewableTopLevelWindows() > before; }, 20000);
+    }
+
+    bool selectInEditor (const juce::String& from, const juce::String& to)
+    {
+        const auto type = [] (const juce::String& text) { return xdotool ({ "type", "--delay", "40", text }); };
+        return click (selectionStartX, readOutY) && keys ({ "ctrl+a" }) && type (from) && keys ({ "Return" })
+            && click (selectionEndX, readOutY) && keys ({ "ctrl+a" }) && type (to) && keys ({ "Return" });
+    }
+
+    /** Drags a selection in the waveform between two x positions of the window. */
+    bool dragInWaveform (int fromX, int toX)
+    {
+        const bool dragged = pressMoveRelease (window, fromX, 150, toX - fromX, 0);
+        juce::Thread::sleep (500);
+        return dragged;
+    }
+
+    /** No question or message box is shown (every box of the program is one of these). */
+    bool noBoxShown()
+    {
+        juce::Thread::sleep (1000);
+        return x.findWindow ("Confirm") == 0 && x.findWindow ("Error") == 0 && x.findWindow ("Information") == 0;
+    }
+
+    bool saveAndWait()
+    {
+        const auto modified = take.getLastModificationTime();
+        if (! keys ({ "ctrl+s" }))
+            return false;
+
+        auto question = waitForWindow (x, 20000, "File has been changed");
+        return question != 0 && pressKeys (question, { "Return" })   // "Save"
+            && waitFor ([&] { return take.getLastModificationTime() != modified; }, 60000)
+            && waitUntilGone (x, "Work in progress...", 60000);
+    }
+
+    /** The pixels of an area of the main window once they stay the same for a second (it repaints
+        what a closed menu covered). */
+    juce::Image settledImage (juce::Rectangle<int> area)
+    {
+        auto image = x.capture (window, area);
+
+        for (int i = 0; i < 20; ++i)
+        {
+            juce::Thread::sleep (1000);
+            auto next = x.capture (window, area);
+
+            if (samePixels (next, image))
+                break;
+
+            image = next;
+        }
+
+        return image;
+    }
+
+    XConnection x;
+    std::unique_ptr<WindowManagerProcess> windowManager;
+    testing_support::TempFolder config, dataHome, data;
+    const juce::File root = data["Library"];
+    const juce::File takes = root.getChildFile ("Takes");
+    const juce::File take = takes.getChildFile ("take.wav");
+    std::unique_ptr<ProgramProcess> program;
+    Window window = 0;
+    bool hadDataHome = false;
+    juce::String previousDataHome;
+};
+
+TEST_P (KeyFocusProgramTest, DeleteAfterAMenuOrTheMixerWindowDeletesTheSelectedAudio)
+{
+    ASSERT_TRUE (click (firstRowX, firstRowY));   // loads the recording into the editor
+    juce::Thread::sleep (1500);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round + 1));
+        ASSERT_TRUE (dragInWaveform (500, 600));
+        ASSERT_TRUE (openMenu (waveEditorMenuX));
+        ASSERT_TRUE (keys ({ "Escape" }));
+        ASSERT_TRUE (keys ({ "Delete" }));
+        EXPECT_TRUE (noBoxShown()) << "Delete went to the folder or the file list";
+        ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+    }
+
+    // The mixer window through the menu (its last item), closed again.
+    ASSERT_TRUE (selectInEditor ("00:00:02.000", "00:00:03.000"));
+    ASSERT_TRUE (openMenu (waveEditorMenuX));
+    ASSERT_TRUE (keys ({ "Up", "Return" }));
+    auto mixer = waitForWindow (x, 20000, "Mixer");
+    ASSERT_NE (mixer, 0u);
+    settledArea (x, mixer);
+    x.requestClose (mixer);
+    ASSERT_TRUE (waitUntilGone (x, "Mixer", 20000));
+    ASSERT_TRUE (keys ({ "Delete" }));
+    EXPECT_TRUE (noBoxShown()) << "Delete went to the file list or the folder";
+
+    ASSERT_TRUE (saveAndWait());
+    EXPECT_TRUE (takes.isDirectory());
+    // Each drag covers a tenth of the view (about a second while the recording lasts about ten), the
+    // last selection one second exactly.
+    const auto frames = framesOf (take);
+    EXPECT_GT (frames, 0);
+    EXPECT_LE (frames, (juce::int64) numFrames - 48000 - 3 * 24000) << "the selections were deleted from the recording";
+}
+
+TEST_P (KeyFocusProgramTest, KeysInTheSettingsWindowChangeNoFolderButRefresh)
+{
+    ASSERT_TRUE (click (200 / 2, treeRowY0 + 20 * 1));   // "Takes" in the tree holds the focus
+    const auto before = hashTree (data.getFolder());
+    const int windowsBefore = x.countViewableTopLevelWindows();
+
+    ASSERT_TRUE (keys ({ "ctrl+shift+o" }));   // "Setup...", through a key: a menu would leave its pixels behind
+    auto setup = waitForWindow (x, 20000, juce::String (title) + " - Setup");
+    ASSERT_NE (setup, 0u);
+    settledArea (x, setup);
+    const int windowsWithSetup = x.countViewableTopLevelWindows();
+    EXPECT_EQ (windowsWithSetup, windowsBefore + 1);
+
+    // The settings window holds the focus (without a window manager nothing gives it the focus).
+    ASSERT_TRUE (pressKeys (setup, {}));
+    juce::Thread::sleep (700);
+    const auto treeImage = [&] { return settledImage ({ 4, 24 + 68 + 4, 190, 100 }); };
+    const auto treeBefore = treeImage();
+
+    for (auto key : { "Delete", "BackSpace", "ctrl+x", "ctrl+v", "F2" })
+    {
+        SCOPED_TRACE (key);
+        ASSERT_TRUE (pressKeys (setup, { key }));
+        juce::Thread::sleep (700);
+        EXPECT_EQ (x.countViewableTopLevelWindows(), windowsWithSetup) << "a box or an editor opened";
+        EXPECT_EQ (hashTree (data.getFolder()), before);
+    }
+
+    EXPECT_TRUE (samePixels (treeImage(), treeBefore)) << "no folder marked or being renamed";
+
+    // F5 still rescans: a folder made behind the program's back appears in the tree.
+    ASSERT_TRUE (root.getChildFile ("Day 9").createDirectory().wasOk());
+    ASSERT_TRUE (pressKeys (setup, { "F5" }));
+    EXPECT_TRUE (waitFor ([&] { return ! samePixels (treeImage(), treeBefore); }, 10000)) << "the new folder is listed";
+    EXPECT_TRUE (takes.isDirectory());
+    EXPECT_TRUE (take.existsAsFile());
+}
+
+TEST_P (KeyFocusProgramTest, APressOnTheDrawerBarLeavesTheFocusInTheFileList)
+{
+    const auto takeBytes = take.getSize();
+    ASSERT_TRUE (click (firstRowX, firstRowY + 21));   // the second row: "zz.wav"
+
+    ASSERT_TRUE (click (barX, barY));
+    ASSERT_TRUE (click (arrowX, barY));             // closes the drawer: its bar moves to the top
+    ASSERT_TRUE (click (arrowX, closedBarY));       // and opens it again
+    ASSERT_TRUE (keys ({ "Delete" }));
+
+    auto confirm = waitForWindow (x, 20000, "Confirm");
+    ASSERT_NE (confirm, 0u) << "the file list asks about its row";
+    ASSERT_TRUE (pressKeys (confirm, { "Return" }));   // "Move to trashbin"
+    EXPECT_TRUE (waitFor ([&] { return ! takes.getChildFile ("zz.wav").exists(); }, 20000));
+    EXPECT_TRUE (takes.isDirectory()) << "the folder stays";
+    EXPECT_EQ (take.getSize(), takeBytes);
+    EXPECT_TRUE (dataHome["Trash/files/zz.wav"].existsAsFile());
+}
+
+TEST_P (KeyFocusProgramTest, TheHorizontalZoomKeysWorkOnAUsLayout)
+{
+    ASSERT_TRUE (click (firstRowX, firstRowY));
+    juce::Thread::sleep (1500);
+    juce::Thread::sleep (1000);
+    const auto whole = settledImage (viewArea);
+    ASSERT_TRUE (whole.isValid());
+
+    ASSERT_TRUE (keys ({ "ctrl+bracketleft" }));
+    const auto zoomedIn = settledImage (viewArea);
+    EXPECT_FALSE (samePixels (zoomedIn, whole)) << "Ctrl+[ zooms in";
+
+    ASSERT_TRUE (keys ({ "ctrl+shift+2" }));
+    EXPECT_FALSE (samePixels (settledImage (viewArea), zoomedIn)) << "Ctrl+Shift+2 (Ctrl + \"@\") zooms out";
+}
+
+INSTANTIATE_TEST_SUITE_P (Program, KeyFocusProgramTest, testing::Values (XSetup::bare, XSetup::openbox), xSetupName);
