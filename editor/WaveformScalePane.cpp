@@ -85,6 +85,21 @@ std::vector<WaveformScalePane::ContentPane::Mark> WaveformScalePane::ContentPane
     return marks;
 }
 
+void WaveformScalePane::ContentPane::drawLabel (juce::Graphics& g, const Mark& mark, int baseline) const
+{
+    const auto x = juce::roundToInt (mark.x);
+    const auto halfWidth = ticks.font.getStringWidthFloat (mark.label) / 2.0f;
+
+    // A label centred on a tick within half its width of the content's edge (the first and last
+    // ticks, inside the margins) is moved inside, so it is read whole instead of cut off.
+    if ((float) x - halfWidth < 0.0f)
+        g.drawSingleLineText (mark.label, 0, baseline);
+    else if ((float) x + halfWidth > (float) getWidth() && (float) getWidth() >= 2.0f * halfWidth)
+        g.drawSingleLineText (mark.label, getWidth(), baseline, juce::Justification::right);
+    else
+        g.drawSingleLineText (mark.label, x, baseline, juce::Justification::horizontallyCentred);
+}
+
 void WaveformScalePane::ContentPane::paint (juce::Graphics& g)
 {
     const auto clip = g.getClipBounds();
@@ -111,7 +126,7 @@ void WaveformScalePane::ContentPane::paint (juce::Graphics& g)
         g.drawLine ((float) mark.x, mark.isMajor ? top : mid, (float) mark.x, h);
 
         if (mark.isMajor)
-            g.drawSingleLineText (mark.label, juce::roundToInt (mark.x), baseline, juce::Justification::horizontallyCentred);
+            drawLabel (g, mark, baseline);
     }
 }
 

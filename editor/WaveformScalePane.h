@@ -46,6 +46,7 @@ public:
 
     private:
         void updateTicks();
+        void drawLabel (juce::Graphics&, const Mark&, int baseline) const;
 
         WaveformScaleTicks ticks;
         double timeOffset = 0;

@@ -142,6 +142,59 @@ TEST (WaveformScalePane, PaintDrawsTheMajorTicksWhereTheMarksAre)
     EXPECT_GE (checked, 3);
 }
 
+TEST (WaveformScalePane, TheFirstAndLastLabelsAreReadWhole)
+{
+    // At zoom 1 the first and last ticks stand in the margins, within half a label of the edges.
+    Ruler r (1000, 0, 60);
+    r.ruler.setSize (1000, 24);
+    r.ruler.followPlotPane (r.canvas);
+    const auto image = waveform_test::paintComponent (r.ruler);
+    const auto& ticks = r.ruler.getContentPane().getTicks();
+    const auto labelBand = (int) std::floor (ticks.font.getHeight());
+    const auto majors = r.majors();
+    ASSERT_GE (majors.size(), 2u);
+
+    // The columns that show text in the labels' band, left of the second label and right of the
+    // one before the last.
+    const auto inkedColumns = [&] (int from, int to)
+    {
+        int first = -1, last = -1;
+
+        for (int x = juce::jmax (0, from); x < juce::jmin (image.getWidth(), to); ++x)
+        {
+            for (int y = 0; y < labelBand; ++y)
+            {
+                if (image.getPixelAt (x, y).getBrightness() > 0.35f)
+                {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        }
+
+        return std::make_pair (first, last);
+    };
+
+    const auto fullWidth = ticks.font.getStringWidthFloat (majors.front().label);
+    const auto gapAfterFirst = (int) ((majors[0].x + majors[1].x) / 2);
+    const auto [firstLeft, firstRight] = inkedColumns (0, gapAfterFirst);
+    EXPECT_EQ (majors.front().label, "00:00:00.000");
+    EXPECT_LE (firstLeft, 2);
+    EXPECT_GE (firstRight - firstLeft + 1, (int) (fullWidth * 0.9f));
+
+    const auto lastLabel = formatTime (60.0, false);
+    const auto n = majors.size();
+
+    if (majors.back().label == lastLabel)
+    {
+        const auto gapBeforeLast = (int) ((majors[n - 2].x + majors[n - 1].x) / 2);
+        const auto [lastLeft, lastRight] = inkedColumns (gapBeforeLast, image.getWidth());
+        EXPECT_GE (lastRight, image.getWidth() - 3);
+        EXPECT_GE (lastRight - lastLeft + 1, (int) (ticks.font.getStringWidthFloat (lastLabel) * 0.9f));
+    }
+}
+
 TEST (WaveformScalePane, NoLabelEverReadsSixtySeconds)
 {
     // Offsets a few to some dozens of major steps before whole minutes, at the finest steps.
