@@ -4,15 +4,23 @@
 
 using namespace filelist_test;
 
+namespace
+{
+/** Lists a.wav, b.wav and c.wav in the fixture's folder. */
+void listThreeRecordings (ModelFixture& fx)
+{
+    for (auto name : { "a.wav", "b.wav", "c.wav" })
+        writeWav (fx.files.getFolder().getChildFile (name));
+
+    fx.listAndWait (fx.files.getFolder());
+}
+} // namespace
+
 TEST (FileListModel, DeletingGivenFilesAnnouncesOnlyTheFilesThatLeft)
 {
     ModelFixture fx;
     const auto& dir = fx.files.getFolder();
-
-    for (auto name : { "a.wav", "b.wav", "c.wav" })
-        writeWav (dir.getChildFile (name));
-
-    fx.listAndWait (dir);
+    listThreeRecordings (fx);
 
     // A trash whose "files" folder is a file takes nothing.
     testing_support::TempFolder data;
@@ -46,11 +54,7 @@ TEST (FileListModel, DeletingAFileAlreadyGoneRemovesItsRow)
     {
         ModelFixture fx;
         const auto& dir = fx.files.getFolder();
-
-        for (auto name : { "a.wav", "b.wav", "c.wav" })
-            writeWav (dir.getChildFile (name));
-
-        fx.listAndWait (dir);
+        listThreeRecordings (fx);
 
         testing_support::TempFolder data;
         const ScopedDataHome dataHome (data.getFolder());

@@ -47,32 +47,12 @@ bool writeSource (const juce::File& file)
     Ctrl+Shift+S to "Save as" (command 20). */
 void writeSettings (const juce::File& settingsFile, const juce::File& folder)
 {
-    settingsFile.getParentDirectory().createDirectory();
-    juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
-
-    juce::XmlElement library ("FolderTreeList");
-    library.createNewChildElement ("Path")->addTextElement (folder.getFullPathName());
-    settings.setValue ("Library", &library);
-
-    juce::XmlElement tree ("OPEN");
-    tree.setAttribute ("id", "root");
-    tree.setAttribute ("scrollPos", 0);
-    tree.createNewChildElement ("SELECTED")->setAttribute ("id", "/root/" + folder.getFullPathName().replaceCharacter ('/', '\\'));
-    settings.setValue ("FolderTreePaneState", &tree);
-
-    juce::XmlElement keys ("KEYMAPPINGS");
-    keys.setAttribute ("basedOnDefaults", 1);
-    auto* mapping = keys.createNewChildElement ("MAPPING");
-    mapping->setAttribute ("commandId", juce::String::toHexString (20));
-    mapping->setAttribute ("description", "save as");
-    mapping->setAttribute ("key", "ctrl + shift + S");
-    settings.setValue ("KeyMappingSet", &keys);
-
-    settings.setValue ("PlayerSelectMode", 1);
-    settings.setValue ("MainWindowState", "0 0 1280 960");
-    settings.setValue ("FolderTreePaneDepth", 200);
-    settings.setValue ("AudioPlayerDrawerDepth", 300);
-    settings.saveIfNeeded();
+    ProgramSettings settings;
+    settings.roots.add (folder);
+    settings.selectedTreeIds.add ("/root/" + folder.getFullPathName().replaceCharacter ('/', '\\'));
+    settings.keyMappings.add ({ 20, "save as", "ctrl + shift + S" });
+    settings.playerSelectMode = 1;
+    writeProgramSettings (settingsFile, settings);
 }
 
 juce::MemoryBlock rawSamples (const juce::StringArray& soxArguments)

@@ -1,7 +1,6 @@
 // The file list's highlight through the real program: it stays on the files the user chose when a
 // paste, a filter or a rename changes the rows, and Delete takes exactly those files to the trash
 // (trash-list, from trash-cli, is the oracle). Every file is hashed before and after.
-#include "app/AppContext.h"
 #include "library/FileListTestSupport.h"
 #include "program/ProgramTestSupport.h"
 
@@ -80,27 +79,14 @@ private:
 
 void writeSettings (const juce::File& settingsFile, const juce::File& root, const juce::File& selected)
 {
-    settingsFile.getParentDirectory().createDirectory();
-    juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
-
-    juce::XmlElement library ("FolderTreeList");
-    library.createNewChildElement ("Path")->addTextElement (root.getFullPathName());
-    settings.setValue ("Library", &library);
-
     // The tree names an item by its parents' names and its own, each a path with backslashes.
     const auto nameOf = [] (const juce::File& f) { return f.getFullPathName().replaceCharacter ('/', '\\'); };
-    juce::XmlElement tree ("OPEN");
-    tree.setAttribute ("id", "root");
-    tree.setAttribute ("scrollPos", 0);
-    tree.createNewChildElement ("OPEN")->setAttribute ("id", root.getFullPathName());
-    tree.createNewChildElement ("SELECTED")->setAttribute ("id", "/root/" + nameOf (root) + "/" + nameOf (selected));
-    settings.setValue ("FolderTreePaneState", &tree);
-
-    settings.setValue ("MainWindowState", "0 0 1280 960");
-    settings.setValue ("FolderTreePaneDepth", 200);
-    settings.setValue ("AudioPlayerDrawerDepth", 300);
-    settings.setValue ("FileListSortOrder", "1,1");   // by name, ascending
-    settings.saveIfNeeded();
+    ProgramSettings settings;
+    settings.roots.add (root);
+    settings.openTreeIds.add (root.getFullPathName());
+    settings.selectedTreeIds.add ("/root/" + nameOf (root) + "/" + nameOf (selected));
+    settings.more.set ("FileListSortOrder", "1,1");   // by name, ascending
+    writeProgramSettings (settingsFile, settings);
 }
 
 // The first row of the file list in the window state above (as the editor's program test finds it).

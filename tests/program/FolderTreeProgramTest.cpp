@@ -1,6 +1,5 @@
 // The folder tree in the real program: a folder renamed through F2 and moved to the trash through
 // Delete and the question's "Move to trashbin".
-#include "app/AppContext.h"
 #include "app/RecycleBin.h"
 #include "program/ProgramTestSupport.h"
 
@@ -22,16 +21,12 @@ TEST (Program, FolderTreeRenamesAndTrashesAFolder)
 
     {
         // The library's one root, open in the tree.
-        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
-        juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
-        juce::XmlElement library ("FolderTreeList");
-        library.createNewChildElement ("Path")->addTextElement (root.getFullPathName());
-        settings.setValue ("Library", &library);
-        juce::XmlElement state ("OPEN");
-        state.setAttribute ("id", "root");
-        state.createNewChildElement ("OPEN")->setAttribute ("id", root.getFullPathName());
-        settings.setValue ("FolderTreePaneState", &state);
-        ASSERT_TRUE (settings.saveIfNeeded());
+        ProgramSettings settings;
+        settings.roots.add (root);
+        settings.openTreeIds.add (root.getFullPathName());
+        settings.treeScrollsToTop = false;
+        settings.mainWindowState = settings.folderTreePaneDepth = settings.drawerDepth = juce::var();
+        ASSERT_TRUE (writeProgramSettings (settingsFile, settings));
     }
 
     const auto previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});

@@ -2,7 +2,6 @@
 
 // A library of real folders with recordings, and where the real program shows its folder tree and
 // its file list, for tests that drive the two with the mouse.
-#include "app/AppContext.h"
 #include "program/ProgramTestSupport.h"
 
 /** Skips the test without an X display or without the programs that the library scenes use. */
@@ -51,29 +50,17 @@ inline juce::String treeItemId (const juce::File& folder)
 inline void writeLibrarySettings (const juce::File& configHome, const juce::File& root, const juce::File& selected,
                                   int drawerDepth)
 {
-    const auto settingsFile = configHome.getChildFile ("VORN/OMBRIX Wavorium/settings.xml");
-    settingsFile.getParentDirectory().createDirectory();
-    juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
-
-    juce::XmlElement library ("FolderTreeList");
-    library.createNewChildElement ("Path")->addTextElement (root.getFullPathName());
-    settings.setValue ("Library", &library);
-
-    juce::XmlElement state ("OPEN");
-    state.setAttribute ("id", "root");
-    state.setAttribute ("scrollPos", 0);
-    state.createNewChildElement ("OPEN")->setAttribute ("id", root.getFullPathName());
+    ProgramSettings settings;
+    settings.roots.add (root);
+    settings.openTreeIds.add (root.getFullPathName());
 
     if (selected != juce::File())
-        state.createNewChildElement ("SELECTED")->setAttribute ("id", treeItemId (selected));
+        settings.selectedTreeIds.add (treeItemId (selected));
 
-    settings.setValue ("FolderTreePaneState", &state);
-    settings.setValue ("MainWindowState", "0 0 1280 960");
-    settings.setValue ("FolderTreePaneDepth", 200);
-    settings.setValue ("AudioPlayerDrawerDepth", drawerDepth);
-    settings.setValue ("FileListShowFilterBar", false);
-    settings.setValue ("FileListShowRenameBar", false);
-    settings.saveIfNeeded();
+    settings.drawerDepth = drawerDepth;
+    settings.more.set ("FileListShowFilterBar", false);
+    settings.more.set ("FileListShowRenameBar", false);
+    writeProgramSettings (configHome.getChildFile ("VORN/OMBRIX Wavorium/settings.xml"), settings);
 }
 
 /** Places in the main window of those settings: below the menu bar (24), the tree's rows of 20 begin

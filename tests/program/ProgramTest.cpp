@@ -208,14 +208,13 @@ TEST (Program, LosingTheXConnectionQuitsAndWritesTheSettings)
     ASSERT_TRUE (folder.createDirectory());
 
     {
+        ProgramSettings settings;
+        settings.roots.add (folder);
+        settings.mainWindowState = "40 50 1000 700";
+        settings.folderTreePaneDepth = 230;
+        settings.drawerDepth = juce::var();
         ASSERT_TRUE (settingsFolder.createDirectory());
-        juce::PropertiesFile settings (settingsFolder.getChildFile ("settings.xml"), AppContext::makeSettingsOptions());
-        juce::XmlElement library ("FolderTreeList");
-        library.createNewChildElement ("Path")->addTextElement (folder.getFullPathName());
-        settings.setValue ("Library", &library);
-        settings.setValue ("MainWindowState", "40 50 1000 700");
-        settings.setValue ("FolderTreePaneDepth", 230);
-        ASSERT_TRUE (settings.saveIfNeeded());
+        ASSERT_TRUE (writeProgramSettings (settingsFolder.getChildFile ("settings.xml"), settings));
     }
 
     ProgramProcess program (config.getFolder(), { "DISPLAY=" + juce::String (server.getDisplayName()) });

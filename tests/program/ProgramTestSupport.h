@@ -1,6 +1,7 @@
 #pragma once
 
 // Starts the real program under the virtual X server and drives it as a user does (xdotool).
+#include "app/AppContext.h"
 #include "support/TestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -583,5 +584,88 @@ inline bool pressMoveRelease (Window w, int x, int y, int dx, int dy, int holdMs
     }
 
     return xdotool ({ "mouseup", "1" });
+}
+
+/** The settings a test starts the program with: the library's roots, the folder tree's saved state
+    (written when it names an open or a selected item), key mappings and the window's layout. A void
+    value is not written. */
+struct ProgramSettings
+{
+    struct KeyMapping
+    {
+        int commandId;
+        juce::String description, key;
+    };
+
+    juce::Array<juce::File> roots;
+    juce::StringArray openTreeIds, selectedTreeIds;
+    bool treeScrollsToTop = true;
+    juce::Array<KeyMapping> keyMappings;
+    juce::var playerSelectMode;
+    juce::var mainWindowState = "0 0 1280 960", folderTreePaneDepth = 200, drawerDepth = 300;
+    juce::NamedValueSet more;   // further values, written last in their order
+};
+
+/** Writes the settings into a new settings file; false when it could not be saved. */
+inline bool writeProgramSettings (const juce::File& settingsFile, const ProgramSettings& s)
+{
+    settingsFile.getParentDirectory().createDirectory();
+    juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
+
+    juce::XmlElement library ("FolderTreeList");
+
+    for (auto& root : s.roots)
+        library.createNewChildElement ("Path")->addTextElement (root.getFullPathName());
+
+    settings.setValue ("Library", &library);
+
+    if (! s.openTreeIds.isEmpty() || ! s.selectedTreeIds.isEmpty())
+    {
+        juce::XmlElement tree ("OPEN");
+        tree.setAttribute ("id", "root");
+
+        if (s.treeScrollsToTop)
+            tree.setAttribute ("scrollPos", 0);
+
+        for (auto& id : s.openTreeIds)
+            tree.createNewChildElement ("OPEN")->setAttribute ("id", id);
+
+        for (auto& id : s.selectedTreeIds)
+            tree.createNewChildElement ("SELECTED")->setAttribute ("id", id);
+
+        settings.setValue ("FolderTreePaneState", &tree);
+    }
+
+    if (! s.keyMappings.isEmpty())
+    {
+        juce::XmlElement keys ("KEYMAPPINGS");
+        keys.setAttribute ("basedOnDefaults", 1);
+
+        for (auto& m : s.keyMappings)
+        {
+            auto* mapping = keys.createNewChildElement ("MAPPING");
+            mapping->setAttribute ("commandId", juce::String::toHexString (m.commandId));
+            mapping->setAttribute ("description", m.description);
+            mapping->setAttribute ("key", m.key);
+        }
+
+        settings.setValue ("KeyMappingSet", &keys);
+    }
+
+    const auto setIfGiven = [&] (const char* key, const juce::var& value)
+    {
+        if (! value.isVoid())
+            settings.setValue (key, value);
+    };
+
+    setIfGiven ("PlayerSelectMode", s.playerSelectMode);
+    setIfGiven ("MainWindowState", s.mainWindowState);
+    setIfGiven ("FolderTreePaneDepth", s.folderTreePaneDepth);
+    setIfGiven ("AudioPlayerDrawerDepth", s.drawerDepth);
+
+    for (auto& value : s.more)
+        settings.setValue (value.name.toString(), value.value);
+
+    return settings.saveIfNeeded();
 }
 } // namespace program_test
