@@ -1,7 +1,6 @@
 // Where keys go in the real program, without and with a window manager: after a menu or another
 // window closed, from the settings window, after a press on the drawer's bar, and the horizontal
 // zoom keys.
-#include "app/AppContext.h"
 #include "program/ProgramTestSupport.h"
 
 using namespace program_test;
@@ -80,29 +79,14 @@ protected:
         ASSERT_TRUE (writeRecording (takes.getChildFile ("zz.wav")));
 
         const auto settingsFile = config["VORN/OMBRIX Wavorium/settings.xml"];
+        ProgramSettings settings;
+        settings.roots.add (root);
+        settings.openTreeIds.add (treeId (root));
+        settings.selectedTreeIds.add ("/root/" + treeId (root) + "/" + treeId (takes));
+        settings.keyMappings.add ({ 1, "setup", "ctrl + shift + O" });
+        settings.playerSelectMode = 1;
         ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
-        juce::PropertiesFile settings (settingsFile, AppContext::makeSettingsOptions());
-        juce::XmlElement library ("FolderTreeList");
-        library.createNewChildElement ("Path")->addTextElement (root.getFullPathName());
-        settings.setValue ("Library", &library);
-        juce::XmlElement tree ("OPEN");
-        tree.setAttribute ("id", "root");
-        tree.setAttribute ("scrollPos", 0);
-        tree.createNewChildElement ("OPEN")->setAttribute ("id", treeId (root));
-        tree.createNewChildElement ("SELECTED")->setAttribute ("id", "/root/" + treeId (root) + "/" + treeId (takes));
-        settings.setValue ("FolderTreePaneState", &tree);
-        juce::XmlElement keys ("KEYMAPPINGS");
-        keys.setAttribute ("basedOnDefaults", 1);
-        auto* mapping = keys.createNewChildElement ("MAPPING");
-        mapping->setAttribute ("commandId", juce::String::toHexString (1));
-        mapping->setAttribute ("description", "setup");
-        mapping->setAttribute ("key", "ctrl + shift + O");
-        settings.setValue ("KeyMappingSet", &keys);
-        settings.setValue ("PlayerSelectMode", 1);
-        settings.setValue ("MainWindowState", "0 0 1280 960");
-        settings.setValue ("FolderTreePaneDepth", 200);
-        settings.setValue ("AudioPlayerDrawerDepth", 300);
-        ASSERT_TRUE (settings.saveIfNeeded());
+        ASSERT_TRUE (writeProgramSettings (settingsFile, settings));
 
         // The trash lies in the test's own folder.
         hadDataHome = std::getenv ("XDG_DATA_HOME") != nullptr;
