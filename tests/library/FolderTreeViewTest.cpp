@@ -4,6 +4,7 @@
 
 #include "app/AppLookAndFeel.h"
 #include "library/FolderTreeTestSupport.h"
+#include "support/ComponentTestSupport.h"
 
 namespace
 {
@@ -38,19 +39,6 @@ protected:
 
     juce::StringArray reports, menus, drags, drops;
 };
-
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
 
 TEST_F (FolderTreeViewTest, ItemsFollowTheLibraryWithNamesAndBoxWidths)
 {
@@ -109,16 +97,16 @@ TEST_F (FolderTreeViewTest, PaintingDimsOnlyTheExactPathThatWasCut)
     auto& clipboard = rig->context->clipboard;
     clipboard.setItem (AppClipboard::fileListKey, new CbFileList (juce::StringArray (folder ("x/Take").getFullPathName())));
     settle();
-    EXPECT_TRUE (sameImage (paintBox (*upper), upperBefore));
+    EXPECT_TRUE (testing_support::samePixels (paintBox (*upper), upperBefore));
 
     clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
     settle();
-    EXPECT_FALSE (sameImage (paintBox (*upper), upperBefore));
-    EXPECT_TRUE (sameImage (paintBox (*lower), lowerBefore));
+    EXPECT_FALSE (testing_support::samePixels (paintBox (*upper), upperBefore));
+    EXPECT_TRUE (testing_support::samePixels (paintBox (*lower), lowerBefore));
 
     clipboard.clear();
     settle();
-    EXPECT_TRUE (sameImage (paintBox (*upper), upperBefore));
+    EXPECT_TRUE (testing_support::samePixels (paintBox (*upper), upperBefore));
 
     // Selected boxes draw in the menu's highlight colour.
     upper->setSelected (true, true);

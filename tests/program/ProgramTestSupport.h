@@ -2,6 +2,7 @@
 
 // Starts the real program under the virtual X server and drives it as a user does (xdotool).
 #include "app/AppContext.h"
+#include "support/ComponentTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -513,19 +514,7 @@ inline bool waitUntilGone (XConnection& x, const juce::String& name, int timeout
     return waitFor ([&] { return x.findWindow (name) == 0; }, timeoutMs);
 }
 
-/** True when the two images have the same size and the same pixels. */
-inline bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
+using testing_support::samePixels;
 
 /** Keeps the image as a PNG beside the test's output, for a look after a failure. */
 inline juce::String keepImage (const juce::Image& image, const juce::String& name)

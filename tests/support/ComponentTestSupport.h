@@ -7,6 +7,20 @@
 
 namespace testing_support
 {
+/** True when the two images have the same size and the same pixels. */
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
 /** The first component of type T at or below the root (depth first) that satisfies the condition. */
 template <typename T>
 T* findComponent (juce::Component& root, const std::function<bool (T&)>& condition = {})
