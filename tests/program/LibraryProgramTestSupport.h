@@ -17,11 +17,22 @@ namespace program_test
 /** The started program's main window once it stands still; 0 when none came. */
 inline Window waitForSettledWindow (XConnection& x, ProgramProcess& program)
 {
-    const auto window = program.started() ? waitForWindow (x, 60000) : 0;
+    auto window = program.started() ? waitForWindow (x, 60000) : 0;
 
-    if (window != 0)
-        settledArea (x, window);
+    if (window == 0)
+        return 0;
 
+    // The window first found may still stand at another size than the scene's stored 1280 x 960.
+    waitFor ([&]
+    {
+        if (const auto found = x.findWindow (title); found != 0)
+            window = found;
+
+        const auto area = x.getScreenArea (window);
+        return area.getWidth() == 1280 && area.getHeight() == 960;
+    }, 20000);
+
+    settledArea (x, window);
     return window;
 }
 
