@@ -9,8 +9,13 @@
     the typed text, Escape keeps the old one) it reads its text, leaves its owner, posts its own
     deletion and then runs the completion once with the text. The label never deletes itself while
     the framework is still inside its editor code.
+
+    While it is open, the keys belong to its editor: when the window's focus comes back late (after a
+    menu chosen with the mouse), the framework hands it to the component focused before the menu
+    without telling the editor; the label takes it back and passes on the keys that came meanwhile.
 */
-class InlineRenameLabel : public juce::Label
+class InlineRenameLabel : public juce::Label,
+                          private juce::FocusChangeListener
 {
 public:
     using Completion = std::function<void (const juce::String& text)>;
@@ -28,11 +33,18 @@ public:
     ~InlineRenameLabel() override;
 
 protected:
+    juce::TextEditor* createEditorComponent() override;
     void editorAboutToBeHidden (juce::TextEditor* textEditor) override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
 private:
+    class NameEditor;
+
     explicit InlineRenameLabel (Completion completion);
 
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    NameEditor* getNameEditor() const;
+    bool takeFocusBack();
     void finish (const juce::String& text);
 
     Completion completion;

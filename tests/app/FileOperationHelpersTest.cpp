@@ -155,3 +155,37 @@ TEST (InlineRenameLabel, DismissedLabelRunsNothingAndGoesAway)
     EXPECT_EQ (label.getComponent(), nullptr);
     EXPECT_EQ (calls, 0);
 }
+
+TEST (InlineRenameLabel, KeepsTheKeysWhenTheWindowsFocusComesBackLate)
+{
+    // A menu's window took the focus from "other"; the command it ran opened the label; then the
+    // window's focus comes back, and the framework returns it to "other" with the first typed key.
+    WAVORIUM_REQUIRE_DISPLAY();
+    RowWindow w;
+    w.other.grabKeyboardFocus();
+    auto* peer = w.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    ASSERT_TRUE (w.other.hasKeyboardFocus (false));
+    peer->handleFocusLoss();
+
+    LabelRun run;
+    auto label = InlineRenameLabel::show (w.row, { 50, 0, 200, 20 }, "new folder",
+                                          [&run] (const juce::String& text) { ++run.calls; run.text = text; });
+    ASSERT_TRUE (label->getCurrentTextEditor()->hasKeyboardFocus (false));
+
+    peer->handleFocusGain();
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('D', {}, 'D')));
+    testing_support::pumpFor (20);
+    ASSERT_NE (label.getComponent(), nullptr);
+    ASSERT_TRUE (label->isBeingEdited());
+    EXPECT_TRUE (label->getCurrentTextEditor()->hasKeyboardFocus (false));
+
+    for (auto c : juce::String ("ay 5"))
+        peer->handleKeyPress (juce::KeyPress (c, {}, c));
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::backspaceKey));
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    testing_support::pumpUntil ([&run] { return run.calls > 0; }, 2000);
+    EXPECT_EQ (run.calls, 1);
+    EXPECT_EQ (run.text, "Day ");
+}

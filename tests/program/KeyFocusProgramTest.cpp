@@ -47,7 +47,10 @@ juce::int64 framesOf (const juce::File& file)
 // the "Wave Editor" menu, the rows of the tree (menu bar 24, headers 2 x 32, gap 4, rows 20 high),
 // the first row of the file list, the selection read-outs, the ruler with the waveform below it,
 // and the drawer's bar with its arrow at the right end.
-constexpr int waveEditorMenuX = 240, menuY = 10;
+constexpr int editMenuX = 85, waveEditorMenuX = 240, menuY = 10;
+// Items of the "Edit" menu, and of the tree's context menu from where it opens.
+constexpr int editItemX = 150, editRenameY = 162, editNewSubfolderY = 195;
+constexpr int contextItemDX = 96, contextRenameDY = 136, contextNewSubfolderDY = 169;
 constexpr int treeRowY0 = 24 + 68 + 10;
 constexpr int firstRowX = 600, firstRowY = 482;
 constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
@@ -143,6 +146,30 @@ protected:
                           && xdotool ({ "click", juce::String (button) });
         juce::Thread::sleep (500);
         return clicked;
+    }
+
+    /** Opens the context menu of a place in the window with a right click and waits until it is shown. */
+    bool openContextMenu (int cx, int cy)
+    {
+        const int before = x.countViewableTopLevelWindows();
+        return click (cx, cy, 3) && waitFor ([&] { return x.countViewableTopLevelWindows() > before; }, 20000);
+    }
+
+    /** Types a name at once, as a user does after choosing an item, and presses Return. */
+    static bool typeAndReturn (const juce::String& name)
+    {
+        return xdotool ({ "type", "--delay", "60", name }) && keys ({ "Return" });
+    }
+
+    /** The names in a folder, quoted, for a failure's message. */
+    static juce::String namesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (child.getFileName().quoted());
+
+        return names.joinIntoString (", ");
     }
 
     /** Opens a menu of the menu bar with a click and waits until its popup is shown. */
@@ -326,6 +353,61 @@ TEST_P (KeyFocusProgramTest, TheHorizontalZoomKeysWorkOnAUsLayout)
 
     ASSERT_TRUE (keys ({ "ctrl+shift+2" }));
     EXPECT_FALSE (samePixels (settledImage (viewArea), zoomedIn)) << "Ctrl+Shift+2 (Ctrl + \"@\") zooms out";
+}
+
+TEST_P (KeyFocusProgramTest, ANewSubfolderTakesTheNameTypedAtOnce)
+{
+    // The user clicks the item and types the name right away, as one does; the name editor holds
+    // "new folder" selected, so the typing replaces it.
+    const auto listing = [&] { return "the folder holds " + namesIn (takes); };
+
+    // From the menu bar, for the tree's selected folder "Takes".
+    ASSERT_TRUE (click (200 / 2, treeRowY0 + 20 * 1));
+    ASSERT_TRUE (openMenu (editMenuX));
+    ASSERT_TRUE (click (editItemX, editNewSubfolderY));
+    ASSERT_TRUE (typeAndReturn ("Day 5"));
+    EXPECT_TRUE (waitFor ([&] { return takes.getChildFile ("Day 5").isDirectory(); }, 20000)) << listing();
+    EXPECT_FALSE (takes.getChildFile ("new folder").exists());
+
+    // From the context menu of "Takes" (row 1 still, its new subfolder below it); the menu opens at
+    // the pointer.
+    ASSERT_TRUE (openContextMenu (200 / 2, treeRowY0 + 20 * 1));
+    ASSERT_TRUE (click (200 / 2 + contextItemDX, treeRowY0 + 20 * 1 + contextNewSubfolderDY));
+    ASSERT_TRUE (typeAndReturn ("Day 6"));
+    EXPECT_TRUE (waitFor ([&] { return takes.getChildFile ("Day 6").isDirectory(); }, 20000)) << listing();
+    EXPECT_FALSE (takes.getChildFile ("new folder").exists());
+
+    // Backspace clears the proposed name instead of asking to delete the new folder.
+    ASSERT_TRUE (click (200 / 2, treeRowY0 + 20 * 1));
+    ASSERT_TRUE (openMenu (editMenuX));
+    ASSERT_TRUE (click (editItemX, editNewSubfolderY));
+    ASSERT_TRUE (keys ({ "BackSpace" }));
+    EXPECT_TRUE (noBoxShown()) << "Backspace went to the tree";
+    ASSERT_TRUE (typeAndReturn ("Day 7"));
+    EXPECT_TRUE (waitFor ([&] { return takes.getChildFile ("Day 7").isDirectory(); }, 20000)) << listing();
+    EXPECT_FALSE (takes.getChildFile ("new folder").exists());
+    EXPECT_TRUE (take.existsAsFile());
+}
+
+TEST_P (KeyFocusProgramTest, ARenameChosenWithTheMouseTakesTheNameTypedAtOnce)
+{
+    // The file list's row through the "Edit" menu; the editor holds the name without its extension.
+    ASSERT_TRUE (click (firstRowX, firstRowY));
+    ASSERT_TRUE (openMenu (editMenuX));
+    ASSERT_TRUE (click (editItemX, editRenameY));
+    ASSERT_TRUE (typeAndReturn ("Day 8"));
+    EXPECT_TRUE (waitFor ([&] { return takes.getChildFile ("Day 8.wav").existsAsFile(); }, 20000))
+        << "the folder holds " << namesIn (takes);
+    EXPECT_FALSE (take.exists());
+
+    // The tree's folder through its context menu.
+    ASSERT_TRUE (openContextMenu (200 / 2, treeRowY0 + 20 * 1));
+    ASSERT_TRUE (click (200 / 2 + contextItemDX, treeRowY0 + 20 * 1 + contextRenameDY));
+    ASSERT_TRUE (typeAndReturn ("Day 9"));
+    EXPECT_TRUE (waitFor ([&] { return root.getChildFile ("Day 9").isDirectory(); }, 20000))
+        << "the library holds " << namesIn (root);
+    EXPECT_FALSE (takes.exists());
+    EXPECT_TRUE (root.getChildFile ("Day 9/Day 8.wav").existsAsFile());
 }
 
 INSTANTIATE_TEST_SUITE_P (Program, KeyFocusProgramTest, testing::Values (XSetup::bare, XSetup::openbox), xSetupName);
