@@ -8,6 +8,7 @@
 #include "library/FileTransfer.h"
 #include "library/ThumbnailComponent.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace
@@ -714,7 +715,8 @@ juce::StringArray FileListPaneImpl::pathsOfRows (const juce::SparseSet<int>& row
     for (int r = 0; r < rows.getNumRanges(); ++r)
         for (auto i = rows.getRange (r).getStart(); i < rows.getRange (r).getEnd(); ++i)
             if (const auto* row = model->getItem (i))
-                paths.add (row->first().path.getFullPathName());
+                for (const auto* member : row->files)
+                    paths.add (member->path.getFullPathName());
 
     return paths;
 }
@@ -743,11 +745,18 @@ void FileListPaneImpl::followRows()
 
     if (! selectedPaths.isEmpty())
     {
-        std::unordered_set<juce::String> wanted (selectedPaths.begin(), selectedPaths.end());
+        // A row stays highlighted only when the user chose every one of its files: a file that
+        // joins a chosen one in a multi-mono set was never chosen itself.
+        const std::unordered_set<juce::String> chosen (selectedPaths.begin(), selectedPaths.end());
 
-        for (int i = 0, n = model->getNumItems(); i < n && ! wanted.empty(); ++i)
-            if (wanted.erase (model->getItem (i)->first().path.getFullPathName()) > 0)
+        for (int i = 0, n = model->getNumItems(); i < n; ++i)
+        {
+            const auto& members = model->getItem (i)->files;
+
+            if (std::all_of (members.begin(), members.end(),
+                             [&chosen] (const auto* member) { return chosen.count (member->path.getFullPathName()) > 0; }))
                 rows.addRange ({ i, i + 1 });
+        }
     }
 
     const auto rowsChanged = rows != table.getSelectedRows();

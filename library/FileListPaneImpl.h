@@ -157,8 +157,8 @@ private:
     TableMarginClickHook marginClickHook { &table };
     juce::Label emptyHint;
 
-    // The selection as files: the first file of each selected row. Row indices name other files as
-    // soon as rows arrive, leave or move.
+    // The selection as files: every member file of each selected row. Row indices name other files
+    // as soon as rows arrive, leave, move or regroup.
     juce::StringArray selectedPaths;
     bool followingRows = false;
     int shownRows = 0;   // the row count of the table's last update

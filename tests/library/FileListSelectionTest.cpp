@@ -175,6 +175,35 @@ TEST_F (FileListSelectionTest, RowsChangingUnderTheSelectionKeepItOnTheSameFiles
     EXPECT_FALSE (pane->getRenameBar().getEnterButton().isEnabled());
 }
 
+TEST_F (FileListSelectionTest, AFileJoiningAChosenOneInASetIsNotChosenWithIt)
+{
+    // One mono take chosen; its sibling arrives and the two become a multi-mono set.
+    arrive ("Take_1.wav");
+    select ({ "Take_1.wav" });
+    arrive ("Take_2.wav");
+    ASSERT_EQ (rig->fileListModel->getItem (row ("Take_.wav"))->files.size(), 2);
+    EXPECT_EQ (pane->getTable().getNumSelectedRows(), 0);
+
+    // Delete then has nothing to act on: the sibling the user never chose stays.
+    pane->perform (juce::ApplicationCommandTarget::InvocationInfo (AppCommandIDs::del));
+    EXPECT_TRUE (questions.empty());
+
+    // The whole set chosen: a third member joining takes the highlight away too, while a member
+    // leaving keeps the rest, which were chosen.
+    select ({ "Take_.wav" });
+    arrive ("Take_3.wav");
+    EXPECT_EQ (pane->getTable().getNumSelectedRows(), 0);
+    select ({ "Take_.wav" });
+    leave ("Take_3.wav");
+    leave ("Take_2.wav");
+    EXPECT_TEXTS (highlighted(), (juce::StringArray { "Take_1.wav" }));
+
+    pane->perform (juce::ApplicationCommandTarget::InvocationInfo (AppCommandIDs::del));
+    ASSERT_EQ (questions.size(), 1u);
+    EXPECT_EQ (questions[0].message, "Delete selected files.\n\"" + files["Take_1.wav"].getFullPathName() + "\"\nAre you sure?");
+    EXPECT_TRUE (errors.isEmpty());
+}
+
 TEST_F (FileListSelectionTest, RenameBarRenamesTheHighlightedRowsAtEveryEnter)
 {
     select ({ "notes.wav", "rain.wav" });
