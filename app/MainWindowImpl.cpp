@@ -140,26 +140,57 @@ const juce::Component* MainWindowImpl::findPaneOf (const juce::Component* compon
 
 void MainWindowImpl::globalFocusChanged (juce::Component* focusedComponent)
 {
-    if (findPaneOf (focusedComponent) != nullptr)
-        lastFocused = focusedComponent;
+    const auto* pane = findPaneOf (focusedComponent);
+
+    if (pane == nullptr)
+        return;
+
+    // With its parents up to the pane: a field's editor goes away when the field closes (as it does
+    // when a menu opens), and the focus then returns to the field, the pane staying the same.
+    lastFocused.clearQuick();
+
+    for (auto* c = focusedComponent; c != nullptr; c = c->getParentComponent())
+    {
+        lastFocused.add (c);
+
+        if (c == pane)
+            break;
+    }
+}
+
+const juce::Component* MainWindowImpl::getLastFocusedPane() const
+{
+    return lastFocused.isEmpty() ? nullptr : lastFocused.getLast().getComponent();
 }
 
 bool MainWindowImpl::returnFocusToLastPane()
 {
-    auto* target = lastFocused.getComponent();
-
-    if (target == nullptr || ! target->isShowing() || isCurrentlyBlockedByAnotherModalComponent())
+    if (isCurrentlyBlockedByAnotherModalComponent())
         return false;
 
-    target->grabKeyboardFocus();
-    return target->hasKeyboardFocus (false);
+    for (auto& entry : lastFocused)
+    {
+        auto* target = entry.getComponent();
+
+        if (target != nullptr && target->isShowing() && target->getWantsKeyboardFocus()
+            && findPaneOf (target) == getLastFocusedPane())
+        {
+            target->grabKeyboardFocus();
+            return target->hasKeyboardFocus (false);
+        }
+    }
+
+    return false;
 }
 
 bool MainWindowImpl::FocusReturningKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     // Without a window manager nothing gives the window its focus back after a menu or another
-    // window closed; the keys still arrive here.
-    if (juce::Component::getCurrentlyFocusedComponent() != nullptr || ! window.returnFocusToLastPane())
+    // window closed, and a late focus return whose component is gone leaves it on the window
+    // itself; the keys still arrive here.
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if ((focused != nullptr && focused != &window) || ! window.returnFocusToLastPane())
         return false;
 
     auto* peer = window.getPeer();
@@ -183,7 +214,7 @@ AppCommandRouting MainWindowImpl::getRouting() const
         return {};
 
     return { &mainPane->getFolderTreePane(), &mainPane->getFileListPane(), &mainPane->getPlayerPane(),
-             this, findPaneOf (lastFocused.getComponent()) };
+             this, getLastFocusedPane() };
 }
 
 void MainWindowImpl::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)

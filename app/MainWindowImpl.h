@@ -23,7 +23,9 @@ class WaveCutListPlayer;
     It remembers the component of the three panes that last held the keyboard focus: commands go to
     that pane while no component holds the focus (after a menu, a dialog or another window closed),
     and the focus returns to it when the window is active again or, without a window manager, when
-    a key arrives while nothing holds the focus. */
+    a key arrives while nothing (or the window itself) holds the focus. When that component is gone
+    (the editor of a field that closed meanwhile), its nearest parent in the pane that takes the
+    focus gets it. */
 class MainWindowImpl : public MainWindow,
                        public juce::MenuBarModel,
                        public juce::ApplicationCommandTarget,
@@ -71,6 +73,7 @@ private:
     AppCommandRouting getRouting() const;
     const juce::Component* findPaneOf (const juce::Component* component) const;
     void globalFocusChanged (juce::Component* focusedComponent) override;
+    const juce::Component* getLastFocusedPane() const;
     bool returnFocusToLastPane();
 
     /** Runs before the command keys: a key that arrives while nothing holds the focus first gives
@@ -89,7 +92,8 @@ private:
     std::unique_ptr<MainPane> mainPane;
     juce::Component::SafePointer<AppSetupWindow> setupWindow;
     juce::Component::SafePointer<AboutDialog> aboutDialog;
-    juce::Component::SafePointer<juce::Component> lastFocused;
+    /** The component that last held the focus in one of the panes, then its parents up to the pane. */
+    juce::Array<juce::Component::SafePointer<juce::Component>> lastFocused;
     CommandKeyListener commandKeys;
     FocusReturningKeys focusReturningKeys { *this };
 

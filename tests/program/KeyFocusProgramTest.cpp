@@ -54,6 +54,7 @@ constexpr int contextItemDX = 96, contextRenameDY = 136, contextNewSubfolderDY =
 constexpr int treeRowY0 = 24 + 68 + 10;
 constexpr int firstRowX = 600, firstRowY = 482;
 constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
+constexpr int prefixFieldX = 600, prefixFieldY = 24 + 300 + 32 + 16;
 const juce::Rectangle<int> viewArea { 240, 50, 1000, 240 };
 constexpr int barX = 700, barY = 24 + 300 - 7, closedBarY = 24 + 7, arrowX = 1270;
 } // namespace
@@ -408,6 +409,24 @@ TEST_P (KeyFocusProgramTest, ARenameChosenWithTheMouseTakesTheNameTypedAtOnce)
         << "the library holds " << namesIn (root);
     EXPECT_FALSE (takes.exists());
     EXPECT_TRUE (root.getChildFile ("Day 9/Day 8.wav").existsAsFile());
+}
+
+TEST_P (KeyFocusProgramTest, DeleteAfterARenameBarFieldAndAMenuAsksAboutTheRow)
+{
+    // A field of the rename bar being edited when the user opens a menu: the edit is kept as the
+    // field closes, and Delete afterwards is about the file list's selected row.
+    ASSERT_TRUE (click (firstRowX, firstRowY + 21));   // "zz.wav"
+    ASSERT_TRUE (click (prefixFieldX, prefixFieldY));
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "60", "ab" }));
+    ASSERT_TRUE (openMenu (editMenuX));
+    ASSERT_TRUE (keys ({ "Escape", "Delete" }));
+
+    auto confirm = waitForWindow (x, 20000, "Confirm");
+    ASSERT_NE (confirm, 0u);
+    ASSERT_TRUE (pressKeys (confirm, { "Return" }));   // "Move to trashbin"
+    EXPECT_TRUE (waitFor ([&] { return dataHome["Trash/files/zz.wav"].existsAsFile(); }, 20000));
+    EXPECT_TRUE (takes.isDirectory()) << "the folder was asked about instead of the row";
+    EXPECT_TRUE (take.existsAsFile());
 }
 
 INSTANTIATE_TEST_SUITE_P (Program, KeyFocusProgramTest, testing::Values (XSetup::bare, XSetup::openbox), xSetupName);
