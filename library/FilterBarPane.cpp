@@ -39,6 +39,23 @@ void FilterBarPane::FileListStatusLabel::changeListenerCallback (juce::ChangeBro
 }
 
 //==============================================================================
+void FilterBarPane::SearchEditor::focusGained (FocusChangeType cause)
+{
+    // The window's focus can come back more than once (the first key, then the late focus event)
+    // without a loss in between: the flag holds until the focus moves within the window.
+    setSelectAllWhenFocused (! focusLeftTheWindow);
+    juce::TextEditor::focusGained (cause);
+    setSelectAllWhenFocused (true);
+}
+
+void FilterBarPane::SearchEditor::focusLost (FocusChangeType cause)
+{
+    const auto* now = getCurrentlyFocusedComponent();
+    focusLeftTheWindow = now == nullptr || now->getTopLevelComponent() != getTopLevelComponent();
+    juce::TextEditor::focusLost (cause);
+}
+
+//==============================================================================
 FilterBarPane::FilterBarPane (AppContext* context, FileListModel* fileListModel)
     : ctx (context), model (fileListModel), statusLabel (fileListModel)
 {

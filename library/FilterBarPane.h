@@ -50,13 +50,25 @@ public:
     bool isApplyPending() const noexcept { return isTimerRunning(); }
 
 private:
+    /** Selects all its words when the user moves to it within the window, but not when the focus
+        only comes back to it after a menu or another window: the typing then goes on at the caret. */
+    class SearchEditor : public juce::TextEditor
+    {
+    public:
+        void focusGained (FocusChangeType cause) override;
+        void focusLost (FocusChangeType cause) override;
+
+    private:
+        bool focusLeftTheWindow = false;
+    };
+
     void timerCallback() override;
     void fillHistoryBox();
 
     AppContext* const ctx;
     FileListModel* const model;
     TitleLabel titleLabel;
-    juce::TextEditor searchEditor;
+    SearchEditor searchEditor;
     juce::ComboBox historyBox;
     FileListStatusLabel statusLabel;
     juce::DrawableButton closeButton { "close", juce::DrawableButton::ImageOnButtonBackground };

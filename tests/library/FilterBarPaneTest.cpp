@@ -3,6 +3,7 @@
 
 #include "library/FilterBarPane.h"
 #include "library/FileListTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 namespace
 {
@@ -139,6 +140,40 @@ TEST_F (FilterBarPaneTest, LayoutAndClose)
     EXPECT_EQ (bar->getHistoryBox().getWidth(), 116);
     EXPECT_EQ (bar->getStatusLabel().getWidth(), 0);
     EXPECT_EQ (bar->getCloseButton().getWidth(), 0);
+}
+
+TEST_F (FilterBarPaneTest, TypingGoesOnWhenTheWindowsFocusComesBack)
+{
+    // A menu or another window takes the window's focus and gives it back: the typed words stay.
+    // Moving to the field from elsewhere in the window selects them, so typing replaces them.
+    WAVORIUM_REQUIRE_DISPLAY();
+    juce::Component window;
+    juce::TextButton other;
+    window.setBounds (0, 0, 600, 64);
+    window.addAndMakeVisible (*bar);
+    other.setBounds (0, 32, 100, 32);
+    window.addAndMakeVisible (other);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto& field = bar->getSearchEditor();
+
+    field.grabKeyboardFocus();
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    type ("ta");
+    peer->handleFocusLoss();
+    peer->handleFocusGain();
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    type ("ke");
+    EXPECT_EQ (field.getText(), "take");
+
+    other.grabKeyboardFocus();
+    field.grabKeyboardFocus();
+    type ("abc");
+    EXPECT_EQ (field.getText(), "abc");
+
+    window.removeChildComponent (bar.get());
 }
 
 TEST (FileListStatusLabel, CountsRowsASetIsOneItem)

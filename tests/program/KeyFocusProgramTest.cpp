@@ -47,13 +47,15 @@ juce::int64 framesOf (const juce::File& file)
 // the "Wave Editor" menu, the rows of the tree (menu bar 24, headers 2 x 32, gap 4, rows 20 high),
 // the first row of the file list, the selection read-outs, the ruler with the waveform below it,
 // and the drawer's bar with its arrow at the right end.
-constexpr int editMenuX = 85, waveEditorMenuX = 240, menuY = 10;
+constexpr int editMenuX = 85, viewMenuX = 145, waveEditorMenuX = 240, menuY = 10;
+constexpr int viewItemX = 185, viewRenameBarY = 59;
 // Items of the "Edit" menu, and of the tree's context menu from where it opens.
 constexpr int editItemX = 150, editRenameY = 162, editNewSubfolderY = 195;
 constexpr int contextItemDX = 96, contextRenameDY = 136, contextNewSubfolderDY = 169;
 constexpr int treeRowY0 = 24 + 68 + 10;
 constexpr int firstRowX = 600, firstRowY = 482;
 constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
+constexpr int filterFieldX = 450, filterFieldY = 24 + 300 + 16;
 constexpr int prefixFieldX = 600, prefixFieldY = 24 + 300 + 32 + 16;
 const juce::Rectangle<int> viewArea { 240, 50, 1000, 240 };
 constexpr int barX = 700, barY = 24 + 300 - 7, closedBarY = 24 + 7, arrowX = 1270;
@@ -427,6 +429,25 @@ TEST_P (KeyFocusProgramTest, DeleteAfterARenameBarFieldAndAMenuAsksAboutTheRow)
     EXPECT_TRUE (waitFor ([&] { return dataHome["Trash/files/zz.wav"].existsAsFile(); }, 20000));
     EXPECT_TRUE (takes.isDirectory()) << "the folder was asked about instead of the row";
     EXPECT_TRUE (take.existsAsFile());
+}
+
+TEST_P (KeyFocusProgramTest, SearchWordsTypedOnAfterAMenuAreKept)
+{
+    // The user types search words, hides the rename bar through the "View" menu with the mouse and
+    // types on: the filter holds all the words.
+    ASSERT_TRUE (click (filterFieldX, filterFieldY));
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "60", "ta" }));
+    ASSERT_TRUE (openMenu (viewMenuX));
+    ASSERT_TRUE (click (viewItemX, viewRenameBarY));
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "60", "ke" }));
+    ASSERT_TRUE (keys ({ "Return" }));
+
+    // The filter in use is stored as the program ends.
+    x.requestClose (window);
+    ASSERT_EQ (program->waitForExit (20000), 0);
+    juce::PropertiesFile settings (config["VORN/OMBRIX Wavorium/settings.xml"], AppContext::makeSettingsOptions());
+    EXPECT_EQ (juce::StringArray::fromLines (settings.getValue ("FileListFilterHistory"))[0], "take");
+    EXPECT_FALSE (settings.getBoolValue ("FileListShowRenameBar", true)) << "the menu's item was chosen";
 }
 
 INSTANTIATE_TEST_SUITE_P (Program, KeyFocusProgramTest, testing::Values (XSetup::bare, XSetup::openbox), xSetupName);
