@@ -1,4 +1,5 @@
 #include "app/AppClipboard.h"
+#include "app/PathAfterMoves.h"
 #include "app/SafeFileOperations.h"
 
 void AppClipboard::clear()
@@ -37,6 +38,26 @@ void AppClipboard::forgetVanishedCutPaths()
         setItem (fileListKey, new CbFileList (present));
         setItem (cutMoveMarkerKey, new CbCutMoveMarker());
     }
+}
+
+void AppClipboard::filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves)
+{
+    const auto list = getFileList();
+
+    if (list == nullptr)
+        return;
+
+    juce::StringArray followed;
+
+    for (const auto& path : list->paths)
+        followed.add (pathAfterMoves (path, moves));
+
+    if (followed == list->paths)
+        return;
+
+    // The cut marker, if any, stays: the same files are still to be moved.
+    items[fileListKey] = new CbFileList (followed);
+    sendChangeMessage();
 }
 
 juce::ReferenceCountedObject* AppClipboard::find (int key) const

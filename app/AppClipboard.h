@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AppNotificationCenter.h"
+
 #include <juce_events/juce_events.h>
 #include <map>
 
@@ -29,8 +31,11 @@ public:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CbCutMoveMarker)
 };
 
-/** The in-process clipboard of the file commands; it never touches the system clipboard. */
-class AppClipboard : public juce::ChangeBroadcaster
+/** The in-process clipboard of the file commands; it never touches the system clipboard. Told of
+    the program's own moves (AppContext registers it with the hub), it keeps the files that were cut
+    or copied under their new paths, so a paste never takes another file that came to an old name. */
+class AppClipboard : public juce::ChangeBroadcaster,
+                     public AppNotificationCenter::NotificationListener
 {
 public:
     enum Key
@@ -53,6 +58,8 @@ public:
     bool hasFileList() const;
     CbFileList::Ptr getFileList() const;
     CbCutMoveMarker::Ptr getCutMarker() const;
+
+    void filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves) override;
 
 private:
     juce::ReferenceCountedObject* find (int key) const;

@@ -6,9 +6,13 @@ AppContext::AppContext (const juce::File& settingsFile, const juce::PropertiesFi
     : settings (settingsFile, options),
       thumbnailCache (thumbnailCapacity)
 {
+    notificationCenter.addListener (&clipboard);
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext()
+{
+    notificationCenter.removeListener (&clipboard);
+}
 
 juce::PropertiesFile::Options AppContext::makeSettingsOptions()
 {

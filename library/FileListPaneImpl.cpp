@@ -2,6 +2,7 @@
 #include "app/AppCommands.h"
 #include "app/AppContext.h"
 #include "app/FileManagerReveal.h"
+#include "app/PathAfterMoves.h"
 #include "app/TextHelpers.h"
 #include "library/FileListBar.h"
 #include "library/FileListModel.h"
@@ -9,7 +10,6 @@
 #include "library/ThumbnailComponent.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace
 {
@@ -777,18 +777,9 @@ void FileListPaneImpl::followRows()
 
 void FileListPaneImpl::filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves)
 {
-    // A selected file renamed or moved stays selected under its new name.
-    if (selectedPaths.isEmpty())
-        return;
-
-    std::unordered_map<juce::String, int> indexOfPath;
-
+    // A selected file renamed or moved, or inside a moved folder, stays selected under its new path.
     for (int i = 0; i < selectedPaths.size(); ++i)
-        indexOfPath.emplace (selectedPaths[i], i);
-
-    for (const auto& [from, to] : moves)
-        if (const auto it = indexOfPath.find (from.getFullPathName()); it != indexOfPath.end())
-            selectedPaths.set (it->second, to.getFullPathName());
+        selectedPaths.set (i, pathAfterMoves (selectedPaths[i], moves));
 }
 
 void FileListPaneImpl::returnKeyPressed (int)

@@ -1,4 +1,5 @@
 #include "app/AppClipboard.h"
+#include "app/AppNotificationCenter.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -94,4 +95,45 @@ TEST (AppClipboard, AKeptCutForgetsPathsThatAreGoneAndACopyIsLeftAlone)
     clipboard.forgetVanishedCutPaths();
     EXPECT_FALSE (clipboard.hasFileList());
     EXPECT_EQ (clipboard.getCutMarker(), nullptr);
+}
+
+TEST (AppClipboard, KeepsWhatWasCutOrCopiedUnderThePathsTheProgramMovedItTo)
+{
+    using Moves = juce::Array<AppNotificationCenter::FilePair>;
+    const auto move = [] (const char* from, const char* to) { return AppNotificationCenter::FilePair (juce::File (from), juce::File (to)); };
+
+    struct Case
+    {
+        juce::StringArray paths;
+        Moves moves;
+        juce::StringArray expected;
+    };
+
+    const Case cases[] {
+        { { "/r/a.wav", "/r/b.wav" }, { move ("/r/a.wav", "/r/x.wav") }, { "/r/x.wav", "/r/b.wav" } },
+        // A file whose old name another file then takes stays with the file.
+        { { "/r/a.wav" }, { move ("/r/a.wav", "/r/t.wav"), move ("/r/t.wav", "/r/b.wav") }, { "/r/b.wav" } },
+        // A folder renamed: the folder and what lies inside follow; a folder whose name only begins alike does not.
+        { { "/r/Day", "/r/Day/a.wav", "/r/Day 2/a.wav" }, { move ("/r/Day", "/r/Day 1") }, { "/r/Day 1", "/r/Day 1/a.wav", "/r/Day 2/a.wav" } },
+        { { "/r/a.wav" }, { move ("/r/b.wav", "/r/a.wav") }, { "/r/a.wav" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool cut : { false, true })
+        {
+            AppNotificationCenter hub;
+            AppClipboard clipboard;
+            hub.addListener (&clipboard);
+            clipboard.setItem (AppClipboard::fileListKey, new CbFileList (c.paths));
+
+            if (cut)
+                clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+
+            hub.notifyFilesMoved (c.moves);
+            EXPECT_EQ (clipboard.getFileList()->paths, c.expected) << c.paths.joinIntoString (",");
+            EXPECT_EQ (clipboard.getCutMarker() != nullptr, cut);
+            hub.removeListener (&clipboard);
+        }
+    }
 }

@@ -37,7 +37,8 @@ protected:
 
 TEST_F (WaveCutListDocumentTest, StartsEmptyAndRegistersWithTheHub)
 {
-    EXPECT_EQ (context->notificationCenter.getNumListeners(), 1);
+    // The document besides the clipboard, which the services register themselves.
+    EXPECT_EQ (context->notificationCenter.getNumListeners(), 2);
     EXPECT_EQ (document->getDocumentTitle(), "untitled");
     EXPECT_FALSE (document->isLoaded());
     EXPECT_FALSE (document->canCut ({ 0, 10 }));
@@ -51,7 +52,7 @@ TEST_F (WaveCutListDocumentTest, StartsEmptyAndRegistersWithTheHub)
 
     document->removeListener (&listener);
     document.reset();
-    EXPECT_EQ (context->notificationCenter.getNumListeners(), 0);
+    EXPECT_EQ (context->notificationCenter.getNumListeners(), 1);
 }
 
 TEST_F (WaveCutListDocumentTest, LoadsAFileAndTakesOverItsMetadata)

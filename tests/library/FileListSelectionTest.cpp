@@ -204,6 +204,59 @@ TEST_F (FileListSelectionTest, AFileJoiningAChosenOneInASetIsNotChosenWithIt)
     EXPECT_TRUE (errors.isEmpty());
 }
 
+TEST_F (FileListSelectionTest, ACutOrCopiedFileRenamedBeforeThePasteIsTheOneThatGoes)
+{
+    // Two recordings of different lengths; the first is cut, then the two swap names.
+    writeWav (files["first take.wav"], { 1, 48000.0, 480 });
+    writeWav (files["second take.wav"], { 1, 48000.0, 960 });
+    rig->context->notificationCenter.notifyFilesCreated ({ files["first take.wav"], files["second take.wav"] });
+    settle();
+    const auto bytes = [] (const juce::File& f)
+    {
+        juce::MemoryBlock block;
+        return f.loadFileAsData (block) ? block : juce::MemoryBlock();
+    };
+
+    const auto firstBytes = bytes (files["first take.wav"]);
+    const auto secondBytes = bytes (files["second take.wav"]);
+    ASSERT_NE (firstBytes, secondBytes);
+
+    const auto cutAndSwapThenPaste = [&] (juce::CommandID command, const juce::File& into)
+    {
+        select ({ "first take.wav" });
+        pane->perform (juce::ApplicationCommandTarget::InvocationInfo (command));
+        pane->commitInlineRename (row ("first take.wav"), "swap");
+        pane->commitInlineRename (row ("second take.wav"), "first take");
+        pane->commitInlineRename (row ("swap.wav"), "second take");
+        settle();
+        rig->fileListModel->setFolder (into);
+        settle();
+        pane->perform (juce::ApplicationCommandTarget::InvocationInfo (AppCommandIDs::paste));
+        rig->fileListModel->setFolder (files.getFolder());
+        settle();
+    };
+
+    // Cut: the recording cut goes, under the name it has now; the other stays where it is.
+    testing_support::TempFolder cutInto;
+    cutAndSwapThenPaste (AppCommandIDs::cut, cutInto.getFolder());
+    EXPECT_EQ (bytes (cutInto["second take.wav"]), firstBytes);
+    EXPECT_FALSE (cutInto["first take.wav"].exists());
+    EXPECT_EQ (bytes (files["first take.wav"]), secondBytes);
+    EXPECT_FALSE (files["second take.wav"].exists());
+
+    // Copy: the same; both stay in the folder.
+    ASSERT_TRUE (cutInto["second take.wav"].moveFileTo (files["second take.wav"]));
+    rig->context->notificationCenter.notifyFilesCreated ({ files["second take.wav"] });
+    settle();
+    testing_support::TempFolder copyInto;
+    cutAndSwapThenPaste (AppCommandIDs::copy, copyInto.getFolder());
+    EXPECT_EQ (bytes (copyInto["second take.wav"]), secondBytes);
+    EXPECT_FALSE (copyInto["first take.wav"].exists());
+    EXPECT_EQ (bytes (files["first take.wav"]), firstBytes);
+    EXPECT_EQ (bytes (files["second take.wav"]), secondBytes);
+    EXPECT_TRUE (errors.isEmpty());
+}
+
 TEST_F (FileListSelectionTest, RenameBarRenamesTheHighlightedRowsAtEveryEnter)
 {
     select ({ "notes.wav", "rain.wav" });

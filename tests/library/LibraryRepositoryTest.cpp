@@ -455,10 +455,12 @@ TEST_F (LibraryRepositoryTest, LibraryIsWrittenWithEveryChangeAndReadWhenBuilt)
         return paths;
     };
 
+    const auto listenersBefore = context.notificationCenter.getNumListeners();
+
     {
         auto repository = makeRepository();
         EXPECT_TRUE (repository->getFolders().isEmpty());   // a first start
-        EXPECT_EQ (context.notificationCenter.getNumListeners(), 1);
+        EXPECT_EQ (context.notificationCenter.getNumListeners(), listenersBefore + 1);
 
         repository->addFolder (b, nullptr);
         repository->addFolder (a, nullptr);
@@ -473,7 +475,7 @@ TEST_F (LibraryRepositoryTest, LibraryIsWrittenWithEveryChangeAndReadWhenBuilt)
         repository->removeChangeListener (&changes);
     }
 
-    EXPECT_EQ (context.notificationCenter.getNumListeners(), 0);
+    EXPECT_EQ (context.notificationCenter.getNumListeners(), listenersBefore);
     ASSERT_TRUE (context.settings.saveIfNeeded());
 
     // The roots survive, in the user's order, also when one has vanished from disk meanwhile.
