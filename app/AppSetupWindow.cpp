@@ -14,12 +14,15 @@ AppSetupWindow::AppSetupWindow (const juce::String& title, AppContext* contextTo
                                 LibraryRepository* libraryRepository, FileListModel* fileListModel)
     : juce::DocumentWindow (title,
                             juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                            juce::DocumentWindow::closeButton, true),
+                            juce::DocumentWindow::closeButton, false),
       context (contextToUse),
       commandKeys (*contextToUse->commandManager.getKeyMappings())
 {
     setUsingNativeTitleBar (true);
     setResizable (true, true);
+    // Made before the window is on the desktop: there, the title bar's change would recreate it and
+    // show a blank one at once, which the next change takes away again (a flash that takes the focus).
+    addToDesktop();
 
     const auto tabColour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     tabs.addTab ("Library", tabColour, new LibraryRepositorySettingsPane (libraryRepository), true);

@@ -7,7 +7,7 @@
 
 MainWindowImpl::MainWindowImpl (const juce::String& title, AppContext* contextToUse, LibraryRepository* repository,
                                 FileListModel* model, WaveCutListDocument* document, WaveCutListPlayer* playerToUse)
-    : MainWindow (title, juce::Colours::white, juce::DocumentWindow::allButtons, true),
+    : MainWindow (title, juce::Colours::white, juce::DocumentWindow::allButtons, false),
       launcher (&ProcessLauncher::getSystemLauncher()),
       context (contextToUse),
       libraryRepository (repository),
@@ -24,6 +24,9 @@ MainWindowImpl::MainWindowImpl (const juce::String& title, AppContext* contextTo
     lookAndFeelChanged();
     setUsingNativeTitleBar (true);
     setResizable (true, true);
+    // Made before the window is on the desktop: there, the title bar's change would recreate it and
+    // show a blank one at once, which the next change takes away again (a flash that takes the focus).
+    addToDesktop();
 
     mainPane = std::make_unique<MainPane> (context, libraryRepository, fileListModel, document, player, false);
     const auto contentSize = mainPane->getBounds();

@@ -6,7 +6,7 @@ constexpr const char* stateKey = "MixerWindowState";
 }
 
 ChannelMixerWindowImpl::ChannelMixerWindowImpl (const juce::String& title, AppContext* ctx, ChannelMixerAudioSource* mixer)
-    : ChannelMixerWindow (title, juce::Colour (0xffffffff), juce::DocumentWindow::allButtons, true),
+    : ChannelMixerWindow (title, juce::Colour (0xffffffff), juce::DocumentWindow::allButtons, false),
       context (ctx),
       contentPane (std::make_unique<ChannelMixerContentPane> (*mixer)),
       commandKeys (*ctx->commandManager.getKeyMappings())
@@ -15,6 +15,9 @@ ChannelMixerWindowImpl::ChannelMixerWindowImpl (const juce::String& title, AppCo
 
     setUsingNativeTitleBar (true);
     setResizable (true, true);
+    // Made before the window is on the desktop: there, the title bar's change would recreate it and
+    // show a blank one at once, which the next change takes away again (a flash that takes the focus).
+    addToDesktop();
     setResizeLimits (96, 200, 1073741823, 1073741823);
     setContentNonOwned (contentPane.get(), true);
 

@@ -231,10 +231,11 @@ TEST (MainWindow, TheAddButtonAloneShowsAndOpensTheLibraryPage)
     EXPECT_FALSE (header->getMenuButton().isShowing());
     EXPECT_TRUE (header->getAddButton().isShowing());
     EXPECT_EQ (header->getAddButton().getX(), 2);
-    EXPECT_EQ (header->getAddButton().getTooltip(), "setup library");
 
+    // The button takes its tooltip and its state from the command manager's update.
     auto& add = header->getAddButton();
     ASSERT_TRUE (pumpUntil ([&] { return add.isEnabled(); }, 5000));
+    EXPECT_EQ (add.getTooltip(), "setup library");
     add.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return window.getSetupWindow() != nullptr; }, 5000));
     EXPECT_EQ (window.getSetupWindow()->getCurrentTabIndex(), 0);

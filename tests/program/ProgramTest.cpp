@@ -14,12 +14,15 @@ TEST (Program, StartsShowsItsWindowRefusesASecondInstanceAndQuitsCleanly)
 
     testing_support::TempFolder config;
     auto settingsFolder = config["VORN/OMBRIX Wavorium"];
+    ShownWindowRecorder recorder;
 
     ProgramProcess first (config.getFolder());
     ASSERT_TRUE (first.started());
     auto window = waitForWindow (x, 60000);
     ASSERT_NE (window, 0u) << "no window titled \"" << title << "\" appeared";
     EXPECT_TRUE (settingsFolder.isDirectory());
+    settledArea (x, window);
+    EXPECT_EQ (recorder.shownWindows(), std::vector<Window> { window }) << "the window is shown once, with no other before it";
 
     {
         ProgramProcess second (config.getFolder());
@@ -73,9 +76,13 @@ TEST (Program, MenusKeysAndTheSavedWindowStateThroughTwoStarts)
         EXPECT_EQ (area.getWidth(), 1280);
 
         // "File", then Down to "Manual...", "About...", "Setup..." and Return.
+        ShownWindowRecorder recorder;
         ASSERT_TRUE (clickFileMenu (x, window));
         ASSERT_TRUE (pressKeys (window, { "Down", "Down", "Down", "Return" }));
-        EXPECT_NE (waitForWindow (x, 30000, setupTitle), 0u) << "the settings window opened";
+        const auto setup = waitForWindow (x, 30000, setupTitle);
+        ASSERT_NE (setup, 0u) << "the settings window opened";
+        settledArea (x, setup);
+        EXPECT_EQ (recorder.shownWindows(), std::vector<Window> { setup }) << "the settings window is shown once, with no other before it";
 
         ASSERT_TRUE (xdotool ({ "windowsize", "--sync", juce::String ((juce::int64) window), "1000", "700" }));
         placed = settledArea (x, window);

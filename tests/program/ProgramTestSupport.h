@@ -216,6 +216,52 @@ private:
     Atom protocols = 0, deleteWindow = 0;
 };
 
+/** Records the windows shown directly on the root from its construction on, leaving out the menus
+    and tooltips (they bypass a window manager). Without a window manager these are the program's
+    own windows. */
+class ShownWindowRecorder
+{
+public:
+    ShownWindowRecorder() : display (XOpenDisplay (nullptr))
+    {
+        if (display != nullptr)
+        {
+            XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+            XSync (display, False);
+        }
+    }
+
+    ~ShownWindowRecorder()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    /** Every window shown so far, in turn (one shown twice is listed twice). */
+    std::vector<Window> shownWindows()
+    {
+        if (display == nullptr)
+            return shown;
+
+        XSync (display, False);
+
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+
+            if (event.type == MapNotify && event.xmap.event == DefaultRootWindow (display) && ! event.xmap.override_redirect)
+                shown.push_back (event.xmap.window);
+        }
+
+        return shown;
+    }
+
+private:
+    Display* display;
+    std::vector<Window> shown;
+};
+
 class ProgramProcess
 {
 public:
