@@ -58,6 +58,11 @@ constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
 constexpr int filterFieldX = 450, filterFieldY = 24 + 300 + 16;
 constexpr int prefixFieldX = 600, prefixFieldY = 24 + 300 + 32 + 16;
 const juce::Rectangle<int> viewArea { 240, 50, 1000, 240 };
+// The first row's name in the file list, the start of "Takes" in the tree, and the tree's rows
+// left of the "Edit" menu and of a context menu opened on "Takes".
+const juce::Rectangle<int> firstNameArea { 206, 475, 60, 14 }, takesNameArea { 64, treeRowY0 + 20 - 7, 30, 14 },
+                           treeLeftOfEditMenu { 4, treeRowY0 + 10, 50, 80 },
+                           treeLeftOfContextMenu { 4, treeRowY0 + 10, 94, 80 };
 constexpr int barX = 700, barY = 24 + 300 - 7, closedBarY = 24 + 7, arrowX = 1270;
 } // namespace
 
@@ -154,8 +159,14 @@ protected:
     /** Opens the context menu of a place in the window with a right click and waits until it is shown. */
     bool openContextMenu (int cx, int cy)
     {
-        const int before = x.countViewableTopLevelWindows();
-        return click (cx, cy, 3) && waitFor ([&] { return x.countViewableTopLevelWindows() > before; }, 20000);
+        return click (cx, cy, 3) && waitForMenu();
+    }
+
+    /** Waits until an area of the main window shows other pixels than before: the program has
+        answered a click (at once for a user, later on a loaded machine). */
+    bool waitForChange (juce::Rectangle<int> area, const juce::Image& before)
+    {
+        return before.isValid() && waitFor ([&] { return ! samePixels (x.capture (window, area), before); }, 20000);
     }
 
     /** Types a name at once, as a user does after choosing an item, and presses Return. */
@@ -178,8 +189,14 @@ protected:
     /** Opens a menu of the menu bar with a click and waits until its popup is shown. */
     bool openMenu (int menuX)
     {
-        const int before = x.countViewableTopLevelWindows();
-        return click (menuX, menuY) && waitFor ([&] { return x.countViewableTopLevelWindows() > before; }, 20000);
+        return click (menuX, menuY) && waitForMenu();
+    }
+
+    /** The framework names each popup menu's window "menu" (counting the windows misleads: the
+        program's other windows come and go meanwhile). */
+    bool waitForMenu()
+    {
+        return waitFor ([&] { return x.findWindow ("menu") != 0; }, 20000);
     }
 
     bool selectInEditor (const juce::String& from, const juce::String& to)
@@ -360,52 +377,66 @@ TEST_P (KeyFocusProgramTest, TheHorizontalZoomKeysWorkOnAUsLayout)
 
 TEST_P (KeyFocusProgramTest, ANewSubfolderTakesTheNameTypedAtOnce)
 {
-    // The user clicks the item and types the name right away, as one does; the name editor holds
-    // "new folder" selected, so the typing replaces it.
+    // The user clicks the item and types the name as soon as its editor shows; the editor holds
+    // "new folder" selected, so the typing replaces it. The editor opens with the new folder's row,
+    // seen left of the menus: the expander of "Takes", then the new row's folder icon.
     const auto listing = [&] { return "the folder holds " + namesIn (takes); };
 
     // From the menu bar, for the tree's selected folder "Takes".
     ASSERT_TRUE (click (200 / 2, treeRowY0 + 20 * 1));
     ASSERT_TRUE (openMenu (editMenuX));
+    auto treeBefore = x.capture (window, treeLeftOfEditMenu);
     ASSERT_TRUE (click (editItemX, editNewSubfolderY));
+    ASSERT_TRUE (waitForChange (treeLeftOfEditMenu, treeBefore));
     ASSERT_TRUE (typeAndReturn ("Day 5"));
     EXPECT_TRUE (waitFor ([&] { return takes.getChildFile ("Day 5").isDirectory(); }, 20000)) << listing();
     EXPECT_FALSE (takes.getChildFile ("new folder").exists());
 
-    // From the context menu of "Takes" (row 1 still, its new subfolder below it); the menu opens at
-    // the pointer.
-    ASSERT_TRUE (openContextMenu (200 / 2, treeRowY0 + 20 * 1));
-    ASSERT_TRUE (click (200 / 2 + contextItemDX, treeRowY0 + 20 * 1 + contextNewSubfolderDY));
-    ASSERT_TRUE (typeAndReturn ("Day 6"));
-    EXPECT_TRUE (waitFor ([&] { return takes.getChildFile ("Day 6").isDirectory(); }, 20000)) << listing();
-    EXPECT_FALSE (takes.getChildFile ("new folder").exists());
+    // From the context menu of "Takes" (row 1 still, its new subfolders below it); the menu opens
+    // at the pointer. The second time, Backspace clears the proposed name instead of asking to
+    // delete the new folder.
+    for (auto name : { "Day 6", "Day 7" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (click (200 / 2, treeRowY0 + 20 * 1));
+        ASSERT_TRUE (openContextMenu (200 / 2, treeRowY0 + 20 * 1));
+        treeBefore = x.capture (window, treeLeftOfContextMenu);
+        ASSERT_TRUE (click (200 / 2 + contextItemDX, treeRowY0 + 20 * 1 + contextNewSubfolderDY));
+        ASSERT_TRUE (waitForChange (treeLeftOfContextMenu, treeBefore));
 
-    // Backspace clears the proposed name instead of asking to delete the new folder.
-    ASSERT_TRUE (click (200 / 2, treeRowY0 + 20 * 1));
-    ASSERT_TRUE (openMenu (editMenuX));
-    ASSERT_TRUE (click (editItemX, editNewSubfolderY));
-    ASSERT_TRUE (keys ({ "BackSpace" }));
-    EXPECT_TRUE (noBoxShown()) << "Backspace went to the tree";
-    ASSERT_TRUE (typeAndReturn ("Day 7"));
-    EXPECT_TRUE (waitFor ([&] { return takes.getChildFile ("Day 7").isDirectory(); }, 20000)) << listing();
-    EXPECT_FALSE (takes.getChildFile ("new folder").exists());
+        if (juce::String (name) == "Day 7")
+        {
+            ASSERT_TRUE (keys ({ "BackSpace" }));
+            EXPECT_TRUE (noBoxShown()) << "Backspace went to the tree";
+        }
+
+        ASSERT_TRUE (typeAndReturn (name));
+        EXPECT_TRUE (waitFor ([&] { return takes.getChildFile (name).isDirectory(); }, 20000)) << listing();
+        EXPECT_FALSE (takes.getChildFile ("new folder").exists());
+    }
+
     EXPECT_TRUE (take.existsAsFile());
 }
 
 TEST_P (KeyFocusProgramTest, ARenameChosenWithTheMouseTakesTheNameTypedAtOnce)
 {
-    // The file list's row through the "Edit" menu; the editor holds the name without its extension.
+    // The file list's row through the "Edit" menu; the editor holds the name without its extension
+    // and shows over the row's name (below the menu).
     ASSERT_TRUE (click (firstRowX, firstRowY));
     ASSERT_TRUE (openMenu (editMenuX));
+    const auto nameBefore = x.capture (window, firstNameArea);
     ASSERT_TRUE (click (editItemX, editRenameY));
+    ASSERT_TRUE (waitForChange (firstNameArea, nameBefore));
     ASSERT_TRUE (typeAndReturn ("Day 8"));
     EXPECT_TRUE (waitFor ([&] { return takes.getChildFile ("Day 8.wav").existsAsFile(); }, 20000))
         << "the folder holds " << namesIn (takes);
     EXPECT_FALSE (take.exists());
 
-    // The tree's folder through its context menu.
+    // The tree's folder through its context menu, which opens right of the folder's name.
     ASSERT_TRUE (openContextMenu (200 / 2, treeRowY0 + 20 * 1));
+    const auto folderNameBefore = x.capture (window, takesNameArea);
     ASSERT_TRUE (click (200 / 2 + contextItemDX, treeRowY0 + 20 * 1 + contextRenameDY));
+    ASSERT_TRUE (waitForChange (takesNameArea, folderNameBefore));
     ASSERT_TRUE (typeAndReturn ("Day 9"));
     EXPECT_TRUE (waitFor ([&] { return root.getChildFile ("Day 9").isDirectory(); }, 20000))
         << "the library holds " << namesIn (root);
