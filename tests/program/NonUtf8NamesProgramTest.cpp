@@ -120,15 +120,22 @@ protected:
 
     bool clickListRow (int row) { return click (LibraryLayout::listLeft + 60, layout.listRowCentre (row)); }
 
-    /** The list rows from the top that show the highlight colour at their right end. */
-    juce::Array<int> highlightedRows()
+    /** The list rows from the top that show the highlight colour at their right end, as "0", "1", "01". */
+    juce::String highlightedRows()
     {
-        juce::Array<int> rows;
-        const auto plainColour = x.capture (window, { 1200, layout.listRowTop (5) + 5, 1, 1 }).getPixelAt (0, 0);
+        const auto top = layout.listRowTop (0);
+        const auto strip = x.capture (window, { 1200, top, 1, 6 * 22 });
+        juce::String rows;
+
+        if (! strip.isValid())
+            return "none captured";
+
+        // Below the rows the list shows its plain colour; a row's top lines hold no text.
+        const auto plainColour = strip.getPixelAt (0, 5 * 22 + 2);
 
         for (int row = 0; row < 2; ++row)
-            if (x.capture (window, { 1200, layout.listRowTop (row) + 5, 1, 1 }).getPixelAt (0, 0) != plainColour)
-                rows.add (row);
+            if (strip.getPixelAt (0, row * 22 + 2) != plainColour)
+                rows << row;
 
         return rows;
     }
@@ -153,10 +160,10 @@ TEST_P (NonUtf8NamesProgramTest, OnlyWhatTheUserChoseIsTouchedAndEveryOtherComma
     for (int row = 0; row < 2; ++row)
     {
         ASSERT_TRUE (clickListRow (row));
-        ASSERT_TRUE (waitFor ([&] { return highlightedRows() == juce::Array<int> { row }; }, 20000)) << "only the clicked row";
+        ASSERT_TRUE (waitFor ([&] { return highlightedRows() == juce::String (row); }, 20000)) << "only the clicked row: " << highlightedRows();
         ASSERT_TRUE (xdotool ({ "key", "Delete" }));
         const auto box = answerBox (x, "Escape");
-        EXPECT_EQ (highlightedRows(), juce::Array<int> { row }) << "Delete highlighted no other row";
+        EXPECT_EQ (highlightedRows(), juce::String (row)) << "Delete highlighted no other row";
 
         if (box == "ERROR")
             latinRow = row;
@@ -172,7 +179,7 @@ TEST_P (NonUtf8NamesProgramTest, OnlyWhatTheUserChoseIsTouchedAndEveryOtherComma
     {
         SCOPED_TRACE (key);
         ASSERT_TRUE (clickListRow (latinRow));
-        ASSERT_TRUE (waitFor ([&] { return highlightedRows() == juce::Array<int> { latinRow }; }, 20000));
+        ASSERT_TRUE (waitFor ([&] { return highlightedRows() == juce::String (latinRow); }, 20000));
         juce::Thread::sleep (600);   // the next click is no double click
 
         if (juce::String (key) == "double")
@@ -193,6 +200,18 @@ TEST_P (NonUtf8NamesProgramTest, OnlyWhatTheUserChoseIsTouchedAndEveryOtherComma
     EXPECT_EQ (x.findWindow ("ERROR"), 0u);
 
     // The folder "d\xe9": its listing and its deletion are refused.
+    ASSERT_TRUE (click (10, LibraryLayout::treeRowCentre (3)));   // opens "latin"
+    ASSERT_TRUE (waitFor ([&]
+    {
+        const auto strip = x.capture (window, { 40, LibraryLayout::treeRowCentre (4) - 6, 60, 12 });
+        int marks = 0;
+
+        for (int py = 0; strip.isValid() && py < strip.getHeight(); ++py)
+            for (int px = 0; px < strip.getWidth(); ++px)
+                marks += strip.getPixelAt (px, py) != strip.getPixelAt (0, 0) ? 1 : 0;
+
+        return marks > 10;
+    }, 20000)) << "the folder inside \"latin\" is shown";
     ASSERT_TRUE (click (LibraryLayout::treeBoxLeft (1) + 30, LibraryLayout::treeRowCentre (4)));
     EXPECT_EQ (answerBox (x, "Escape"), "ERROR") << "the listing inside it is refused";
     EXPECT_EQ (countListedRows (x, window, layout), 0);
@@ -203,7 +222,7 @@ TEST_P (NonUtf8NamesProgramTest, OnlyWhatTheUserChoseIsTouchedAndEveryOtherComma
     ASSERT_TRUE (click (LibraryLayout::treeBoxLeft (1) + 30, LibraryLayout::treeRowCentre (1)));
     ASSERT_TRUE (waitFor ([&] { return countListedRows (x, window, layout) == 2; }, 20000));
     ASSERT_TRUE (clickListRow (plainRow));
-    ASSERT_TRUE (waitFor ([&] { return highlightedRows() == juce::Array<int> { plainRow }; }, 20000));
+    ASSERT_TRUE (waitFor ([&] { return highlightedRows() == juce::String (plainRow); }, 20000));
     ASSERT_TRUE (xdotool ({ "key", "Delete" }));
     ASSERT_EQ (answerBox (x, "m"), "Confirm");
     ASSERT_TRUE (waitFor ([&] { return ! exists (data.path() + "/lib/names/caf\t.wav"); }, 20000));
