@@ -6,6 +6,7 @@
 #include "library/FileListTestSupport.h"
 #include "library/FileTransfer.h"
 #include "library/LibraryRepositoryImpl.h"
+#include "support/ComponentTestSupport.h"
 #include "support/RawNames.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,43 @@ TEST (NonUtf8Names, TheLibraryScanListsFoldersApartAndNeverEntersAnUnreadableOne
     EXPECT_TRUE (exists (bytesOf (holder) + "/r\xe9"));
     ::unlink ((bytesOf (holder) + "/r\xe9").c_str());
     EXPECT_EQ (snapshot (temp.path()), before);
+}
+
+// A library folder whose path is not valid UTF-8, met at start-up: kept as the user set it, never
+// scanned, and said in an "ERROR" box.
+TEST (NonUtf8Names, ALibraryFolderWithAnUnreadablePathIsSaidAtStartUpAndNeverScanned)
+{
+    RawTempFolder temp;
+    ASSERT_TRUE (makeFolder (temp.path() + "/d\xe9"));
+    ASSERT_TRUE (makeFolder (temp.path() + "/d\xe9/inner"));
+    const auto root = childOf (temp.getFolder(), "d\xe9");
+
+    testing_support::TempFolder settings;
+    AppContext context (settings["settings.xml"], AppContext::makeSettingsOptions(), 1024);
+    juce::XmlElement library ("FolderTreeList");
+    library.createNewChildElement ("Path")->addTextElement (root.getFullPathName());
+    context.settings.setValue ("Library", &library);
+
+    {
+        LibraryRepositoryImpl repository (&context);
+        ASSERT_EQ (repository.getFolders().size(), 1);
+        EXPECT_EQ (repository.getFolders()[0]->folder, root);
+        EXPECT_TRUE (repository.getFolders()[0]->children.isEmpty());
+    }
+
+    using testing_support::countOnDesktop;
+    ASSERT_TRUE (testing_support::pumpUntil ([] { return countOnDesktop<juce::AlertWindow>() > 0; }));
+    auto* box = testing_support::findOnDesktop<juce::AlertWindow>();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "ERROR");
+    box->exitModalState (0);
+    testing_support::pumpUntil ([] { return countOnDesktop<juce::AlertWindow>() == 0; });
+
+    // The library is kept as it was: the folder is still in the settings.
+    const auto stored = context.settings.getXmlValue ("Library");
+    ASSERT_NE (stored, nullptr);
+    ASSERT_NE (stored->getChildByName ("Path"), nullptr);
+    EXPECT_EQ (stored->getChildByName ("Path")->getAllSubText(), root.getFullPathName()) << context.settings.getValue ("Library");
 }
 
 // Paste and drop: a source or target whose path is unreadable, or a folder to copy holding such a
