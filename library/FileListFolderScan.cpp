@@ -76,8 +76,9 @@ private:
 
                 // A name that is not valid UTF-8 is listed under a text of its own (see DiskName),
                 // asked about by its bytes, and never entered.
-                const auto file = folderChild (folder, DiskName::fromBytes (entry->d_name));
-                const auto unreadable = DiskName::isUnreadable (file);
+                const auto name = DiskName::fromBytes (entry->d_name);
+                const auto unreadable = DiskName::isUnreadable (name);
+                const auto file = folderChild (folder, name);
                 bool isFile = entry->d_type == DT_REG;
                 bool isFolder = recurse && ! unreadable && entry->d_type == DT_DIR;
                 bool isLink = entry->d_type == DT_LNK;

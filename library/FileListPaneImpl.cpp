@@ -470,10 +470,14 @@ juce::var FileListPaneImpl::getDragSourceDescription (const juce::SparseSet<int>
     if (! filesDrag.isRunning())
     {
         const auto files = getFilesOfRows (rowsToDescribe);
+        const auto press = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
 
-        // Another program would be handed a path that names another file, or none.
-        if (! refusesUnreadable (files))
+        // Another program would be handed a path that names another file, or none. The table asks
+        // again at every move of the refused drag.
+        if (DiskName::firstUnreadable (files) == juce::File())
             filesDrag.start (files, startExternalDrag);
+        else if (std::exchange (refusedDragPress, press) != press)
+            refusesUnreadable (files);
     }
 
     return {};

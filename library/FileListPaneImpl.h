@@ -157,6 +157,7 @@ private:
     QuestionBox questionBox = showQuestionBox;
     ProcessLauncher* launcher = &ProcessLauncher::getSystemLauncher();
     OwnFileDrag filesDrag;
+    juce::Time refusedDragPress;   // the press whose drag was refused: said once, not at every move
     TableMarginClickHook marginClickHook { &table };
     juce::Label emptyHint;
 

@@ -497,9 +497,15 @@ void FolderTreePaneImpl::startExternalDrag (FolderTreeViewItem* item)
     if (item == nullptr || folderDrag.isRunning() || ! externalDragStarter)
         return;
 
+    // Another program would be handed a path that names another folder, or none. The item asks
+    // again at every move of the refused drag.
     if (DiskName::isUnreadable (item->getFolder()))
     {
-        errorBox (DiskName::refusal (item->getFolder()));
+        const auto press = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
+
+        if (std::exchange (refusedDragPress, press) != press)
+            errorBox (DiskName::refusal (item->getFolder()));
+
         return;
     }
 

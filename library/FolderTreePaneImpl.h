@@ -90,6 +90,7 @@ private:
     FolderTreeView tree;
     juce::Label hint;
     OwnFileDrag folderDrag;
+    juce::Time refusedDragPress;   // the press whose drag was refused: said once, not at every move
     ErrorBox errorBox = showErrorBox;
     QuestionBox questionBox = showQuestionBox;
     ProcessLauncher* launcher;

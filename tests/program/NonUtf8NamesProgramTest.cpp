@@ -190,6 +190,12 @@ TEST_P (NonUtf8NamesProgramTest, OnlyWhatTheUserChoseIsTouchedAndEveryOtherComma
         EXPECT_EQ (answerBox (x, "Escape"), "ERROR");
     }
 
+    // A drag of it: refused once, not at every move of the pointer.
+    ASSERT_TRUE (pressMoveRelease (window, LibraryLayout::listLeft + 60, layout.listRowCentre (latinRow), 0, 300));
+    EXPECT_EQ (answerBox (x, "Escape"), "ERROR");
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (x.findWindow ("ERROR"), 0u) << "one box for one drag";
+
     // Paste after the refused copy and cut: nothing was taken, so nothing arrives in "plain".
     ASSERT_TRUE (click (LibraryLayout::treeBoxLeft (1) + 30, LibraryLayout::treeRowCentre (2)));
     ASSERT_TRUE (waitFor ([&] { return countListedRows (x, window, layout) == 1; }, 20000));
