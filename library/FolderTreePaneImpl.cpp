@@ -187,8 +187,14 @@ void FolderTreePaneImpl::folderSelectionChanged (FolderTreeViewItem* item)
     // Its path names another folder, or none: nothing inside it is listed.
     if (DiskName::isUnreadable (folder))
     {
-        errorBox (DiskName::refusal (folder));
+        if (std::exchange (refusedSelection, folder) != folder)
+            errorBox (DiskName::refusal (folder));
+
         folder = juce::File();
+    }
+    else
+    {
+        refusedSelection = juce::File();
     }
 
     if (onFolderSelected)
