@@ -24,30 +24,32 @@ bool writeRecordingAs (const std::string& path, const char* seconds, const char*
 }
 
 /** The box that came first of the two, answered so the test goes on: "ERROR" with Return, "Confirm"
-    with the key given; an empty text when none came. */
+    with the key given; an empty text when none came. A key that came before the box could take it
+    is pressed again until the box is gone. */
 juce::String answerBox (XConnection& x, const juce::String& confirmKey)
 {
     juce::String which;
+    Window box = 0;
 
     waitFor ([&]
     {
-        if (auto box = x.findWindow ("ERROR"))
+        for (const auto* name : { "ERROR", "Confirm" })
         {
-            which = "ERROR";
-            return pressKeys (box, { "Return" });
-        }
-
-        if (auto box = x.findWindow ("Confirm"))
-        {
-            which = "Confirm";
-            return pressKeys (box, { confirmKey });
+            if ((box = x.findWindow (name)) != 0)
+            {
+                which = name;
+                return true;
+            }
         }
 
         return false;
     }, 30000);
 
-    if (which.isNotEmpty())
-        waitUntilGone (x, which, 10000);
+    const auto key = which == "ERROR" ? juce::String ("Return") : confirmKey;
+
+    for (int attempt = 0; which.isNotEmpty() && attempt < 5; ++attempt)
+        if (pressKeys (box, { key }) && waitUntilGone (x, which, 4000))
+            break;
 
     return which;
 }
@@ -221,6 +223,7 @@ TEST_P (NonUtf8NamesProgramTest, OnlyWhatTheUserChoseIsTouchedAndEveryOtherComma
     ASSERT_TRUE (click (LibraryLayout::treeBoxLeft (1) + 30, LibraryLayout::treeRowCentre (4)));
     EXPECT_EQ (answerBox (x, "Escape"), "ERROR") << "the listing inside it is refused";
     EXPECT_EQ (countListedRows (x, window, layout), 0);
+    ASSERT_TRUE (click (LibraryLayout::treeBoxLeft (1) + 30, LibraryLayout::treeRowCentre (4)));   // the keys go to the tree
     ASSERT_TRUE (xdotool ({ "key", "Delete" }));
     EXPECT_EQ (answerBox (x, "Escape"), "ERROR");
 
@@ -231,7 +234,8 @@ TEST_P (NonUtf8NamesProgramTest, OnlyWhatTheUserChoseIsTouchedAndEveryOtherComma
     ASSERT_TRUE (waitFor ([&] { return highlightedRows() == juce::String (plainRow); }, 20000));
     ASSERT_TRUE (xdotool ({ "key", "Delete" }));
     ASSERT_EQ (answerBox (x, "m"), "Confirm");
-    ASSERT_TRUE (waitFor ([&] { return ! exists (data.path() + "/lib/names/caf\t.wav"); }, 20000));
+    ASSERT_TRUE (waitFor ([&] { return ! exists (data.path() + "/lib/names/caf\t.wav"); }, 30000))
+        << "a question still open: " << (x.findWindow ("Confirm") != 0) << ", an error: " << (x.findWindow ("ERROR") != 0);
 
     ASSERT_EQ (quitWithAltF4 (*program, window), 0);
 
