@@ -2,6 +2,7 @@
 #include "app/DiskName.h"
 #include "app/RecycleBin.h"
 #include "app/SafeFileOperations.h"
+#include "library/BatchRenamePane.h"
 #include "library/FileListFolderScan.h"
 #include "library/FileListTestSupport.h"
 #include "library/FileTransfer.h"
@@ -129,6 +130,34 @@ TEST (NonUtf8Names, TheModelKeepsRowsApartAndNeverDeletesThroughAnotherPath)
     EXPECT_EQ (snapshot (folder), before);
     EXPECT_EQ (fx.model->getNumItems(), (int) fileNames.size());
     EXPECT_TRUE (namesIn (bytesOf (data.getFolder()) + "/Trash/files").empty());
+}
+
+// The rename bar on rows that include such a name: refused with the message, nothing renamed.
+TEST (NonUtf8Names, TheRenameBarRefusesAnUnreadableName)
+{
+    ModelFixture fx;
+    const ScopedRawCleanup cleanup (fx.files.getFolder());
+    const auto folder = bytesOf (fx.files.getFolder());
+    writeNames (folder);
+    fx.listAndWait (fx.files.getFolder());
+    const auto before = snapshot (folder);
+
+    BatchRenamePane bar (fx.context.get(), fx.model.get());
+    juce::StringArray errors;
+    bar.setErrorBox ([&] (const juce::String& message) { errors.add (message); });
+    bar.setBounds (0, 0, 600, 88);
+
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 0, fx.model->getNumItems() });
+    bar.setSelectedRows (rows);
+    bar.getPrefixField().setText ("x_", juce::dontSendNotification);
+    bar.getEnterButton().triggerClick();
+    testing_support::pumpUntil ([&] { return ! errors.isEmpty(); });
+
+    ASSERT_EQ (errors.size(), 1);
+    EXPECT_TRUE (errors[0].contains ("is not valid UTF-8")) << errors[0];
+    ASSERT_TRUE (fx.waitIdle());
+    EXPECT_TRUE (snapshot (folder) == before);
 }
 
 // The library scan and the folder tree's children: folders of every name are listed apart, the
