@@ -1,4 +1,5 @@
 #include "app/PosixPath.h"
+#include "app/DiskName.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -9,7 +10,7 @@ juce::String PosixPath::resolved (const juce::File& file)
 
     if (char* path = ::realpath (of (file), nullptr))
     {
-        result = juce::CharPointer_UTF8 (path);
+        result = DiskName::fromBytes (path);   // a name that is not valid UTF-8 stays recognisable
         ::free (path);
     }
 

@@ -1,4 +1,5 @@
 #include "app/RecycleBin.h"
+#include "app/DiskName.h"
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
 
@@ -142,6 +143,10 @@ bool RecycleBin::findTarget (const juce::File& item, Target& target, bool create
     if (item.getFullPathName().isEmpty() || ::lstat (pathOf (item), &itemInfo) != 0)
         return false;
 
+    // A trash whose path is not valid UTF-8 would be made at another path.
+    if (DiskName::isUnreadable (homeTrash))
+        return false;
+
     dev_t homeDevice {};
 
     if (homeTrash.getFullPathName().isNotEmpty()
@@ -157,7 +162,7 @@ bool RecycleBin::findTarget (const juce::File& item, Target& target, bool create
     // Another volume: find its top folder by walking up while the device stays the same.
     const auto realParent = PosixPath::resolved (item.getParentDirectory());
 
-    if (realParent.isEmpty())
+    if (realParent.isEmpty() || DiskName::isUnreadable (realParent))
         return false;
 
     juce::File top (realParent);
@@ -207,6 +212,10 @@ juce::File RecycleBin::getTrashFolderFor (const juce::File& item) const
 
 bool RecycleBin::moveToTrash (const juce::File& item) const
 {
+    // A path that is not valid UTF-8 names another file, or none.
+    if (DiskName::isUnreadable (item))
+        return false;
+
     Target target;
 
     if (! findTarget (item, target, true))

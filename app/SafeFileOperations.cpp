@@ -1,4 +1,5 @@
 #include "app/SafeFileOperations.h"
+#include "app/DiskName.h"
 #include "app/FileNameOfPath.h"
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
@@ -157,7 +158,7 @@ bool copyFolderContent (const juce::File& source, const juce::File& target, bool
             break;
         }
 
-        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
+        const juce::String name (DiskName::fromBytes (entry->d_name));
 
         if (name == "." || name == "..")
             continue;
@@ -211,7 +212,7 @@ void makeCopiedFoldersRemovable (const juce::File& folder)
 
     while (auto* entry = ::readdir (dir))
     {
-        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
+        const juce::String name (DiskName::fromBytes (entry->d_name));
 
         if (name != "." && name != "..")
             makeCopiedFoldersRemovable (folderChild (folder, name));
@@ -277,7 +278,7 @@ bool findEntryBelow (const juce::File& folder, const juce::String& relativeFolde
         if (entry == nullptr)
             break;
 
-        const juce::String name (juce::CharPointer_UTF8 (entry->d_name));
+        const juce::String name (DiskName::fromBytes (entry->d_name));
 
         if (name == "." || name == "..")
             continue;

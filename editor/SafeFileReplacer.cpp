@@ -1,4 +1,5 @@
 #include "editor/SafeFileReplacer.h"
+#include "app/DiskName.h"
 #include "app/FolderChild.h"
 #include "editor/WaveTempFolder.h"
 
@@ -25,7 +26,7 @@ juce::File SafeFileReplacer::resolveTarget (const juce::String& path)
 
     if (::lstat (path.toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode)
         && ::realpath (path.toRawUTF8(), resolved) != nullptr)
-        return juce::File (juce::CharPointer_UTF8 (resolved));
+        return juce::File::createFileWithoutCheckingPath (DiskName::fromBytes (resolved));
 
     return juce::File (path);
 }
@@ -55,6 +56,13 @@ bool SafeFileReplacer::createNewFiles()
         Member m;
         m.target = resolveTarget (path);
         const auto targetPath = m.target.getFullPathName();
+
+        // A path that is not valid UTF-8 (the link's target, say) would be written as another file.
+        if (DiskName::isUnreadable (m.target))
+        {
+            discard();
+            return false;
+        }
 
         for (const auto& other : members)
         {

@@ -1,4 +1,5 @@
 #include "editor/WaveCutListDocumentImpl.h"
+#include "app/DiskName.h"
 #include "app/FolderChild.h"
 #include "app/QuestionBox.h"
 #include "audiofiles/BextChunk.h"
@@ -664,6 +665,13 @@ juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& 
 {
     const auto newFiles = filesToLoad;   // may be the document's own list, as in a reload
 
+    // Its path names another file, or none: saving would write there. What is open stays open.
+    if (const auto unreadable = DiskName::firstUnreadable (newFiles); unreadable != juce::File())
+    {
+        showError (DiskName::refusal (unreadable));
+        return juce::Result::fail ("failed to open");
+    }
+
     if (hasChangedSinceSaved())
         setChangedFlag (false);
 
@@ -821,7 +829,19 @@ void WaveCutListDocumentImpl::saveInPlaceOrAs (SaveCallback callback)
 
 void WaveCutListDocumentImpl::saveAsAsync (SaveCallback callback)
 {
-    const auto initialFile = files.isEmpty() ? juce::File() : files.getReference (0);
+    auto initialFile = files.isEmpty() ? juce::File() : files.getReference (0);
+
+    // Never a folder that is gone (moved or deleted meanwhile): the nearest one still there.
+    if (initialFile != juce::File() && ! initialFile.getParentDirectory().isDirectory())
+    {
+        auto folder = initialFile.getParentDirectory();
+
+        while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+            folder = folder.getParentDirectory();
+
+        initialFile = folderChild (folder, initialFile.getFileName());
+    }
+
     const auto filter = files.size() >= 2 ? "*.wav" : "*.wav;*.aif;*.aiff;*.flac;*.ogg";
 
     // The desktop's chooser (zenity, kdialog) is another program and leaves the window usable.
@@ -858,6 +878,13 @@ void WaveCutListDocumentImpl::saveAsChosen (juce::File chosen, SaveCallback call
         // The name was chosen for what the document held then, perhaps over a file the chooser
         // confirmed for another recording.
         showError ("The recording was changed or another one opened while the file name was chosen; nothing was saved.");
+        chosen = juce::File();
+    }
+
+    // The chooser's answer holds a name that is not valid UTF-8: it names another file, or none.
+    if (DiskName::isUnreadable (chosen))
+    {
+        showError (DiskName::refusal (chosen));
         chosen = juce::File();
     }
 

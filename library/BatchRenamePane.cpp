@@ -1,4 +1,5 @@
 #include "library/BatchRenamePane.h"
+#include "app/DiskName.h"
 #include "app/AppCommands.h"
 #include "app/TextHelpers.h"
 #include "library/FileListBar.h"
@@ -101,6 +102,11 @@ void BatchRenamePane::executeRename()
 
     if (plan == nullptr)
         return;
+
+    // A name that is not valid UTF-8 cannot be renamed through its text: it names another file.
+    for (const auto& pair : plan->planned)
+        if (DiskName::isUnreadable (pair.first))
+            return errorBox (DiskName::refusal (pair.first));
 
     using Flags = FileListModel::RenameItemsContext;
 

@@ -1,4 +1,5 @@
 #include "library/FileListFolderScan.h"
+#include "app/DiskName.h"
 #include "app/FileNameSortKey.h"
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace
@@ -72,20 +74,24 @@ private:
                 if (entry->d_name[0] == '.')
                     continue;
 
-                const auto file = folderChild (folder, juce::CharPointer_UTF8 (entry->d_name));
+                // A name that is not valid UTF-8 is listed under a text of its own (see DiskName),
+                // asked about by its bytes, and never entered.
+                const auto name = DiskName::fromBytes (entry->d_name);
+                const auto unreadable = DiskName::isUnreadable (name);
+                const auto file = folderChild (folder, name);
                 bool isFile = entry->d_type == DT_REG;
-                bool isFolder = recurse && entry->d_type == DT_DIR;
+                bool isFolder = recurse && ! unreadable && entry->d_type == DT_DIR;
                 bool isLink = entry->d_type == DT_LNK;
 
                 if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
                 {
                     struct stat status {};
-                    const auto found = ::stat (PosixPath::of (file), &status) == 0;
+                    const auto found = ::fstatat (::dirfd (dir), entry->d_name, &status, 0) == 0;
                     isFile = found && S_ISREG (status.st_mode);
-                    isFolder = recurse && found && S_ISDIR (status.st_mode);
+                    isFolder = recurse && ! unreadable && found && S_ISDIR (status.st_mode);
 
                     if (entry->d_type == DT_UNKNOWN && isFolder)
-                        isLink = ::lstat (PosixPath::of (file), &status) == 0 && S_ISLNK (status.st_mode);
+                        isLink = ::fstatat (::dirfd (dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (status.st_mode);
                 }
 
                 if (isFile)

@@ -1,4 +1,5 @@
 #include "library/FileListModelImpl.h"
+#include "app/DiskName.h"
 #include "app/FileNameOrder.h"
 #include "app/FileNameSortKey.h"
 #include "app/LetterCase.h"
@@ -362,6 +363,11 @@ FileListModel::FileItem FileListModelImpl::readInfo (const juce::File& file, juc
 {
     FileItem info;
     info.path = file;
+
+    // Its path would name another file, or none.
+    if (DiskName::isUnreadable (file))
+        return info;
+
     readAttributes (file, info);
 
     if (auto reader = RegularFileInputStream::createReaderFor (formats, file))
@@ -890,7 +896,8 @@ bool FileListModelImpl::commitRename (RenamePtr plan)
         return false;
 
     for (const auto& pair : plan->planned)
-        if (moveWithoutReplacing (pair.first, pair.second))
+        if (! DiskName::isUnreadable (pair.first) && ! DiskName::isUnreadable (pair.second)
+            && moveWithoutReplacing (pair.first, pair.second))
             plan->done.add (pair);
 
     context->notificationCenter.notifyFilesMoved (plan->done);
@@ -944,6 +951,13 @@ bool FileListModelImpl::deleteFiles (const juce::Array<juce::File>& files, bool 
 
     for (const auto& file : files)
     {
+        // Its path names another file, or none: it stays where it is, and listed.
+        if (DiskName::isUnreadable (file))
+        {
+            allLeft = false;
+            continue;
+        }
+
         // Gone already (another program took it): announced all the same, so its row leaves.
         if (! fileOrLinkExists (file))
         {

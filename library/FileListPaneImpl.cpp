@@ -1,4 +1,5 @@
 #include "library/FileListPaneImpl.h"
+#include "app/DiskName.h"
 #include "app/AppCommands.h"
 #include "app/AppContext.h"
 #include "app/FileManagerReveal.h"
@@ -160,7 +161,7 @@ juce::String FileListPaneImpl::getCellText (const FileListRow& row, int columnId
 
     switch (columnId)
     {
-        case 1:  return row.name;
+        case 1:  return DiskName::shown (row.name);
         case 3:  return audio ? formatTime (first.lengthSeconds, true) : juce::String();
         case 4:  return audio ? juce::String::formatted ("%g", first.sampleRate / 1000.0) + " kHz" : juce::String();
         case 5:  return audio ? (first.usesFloatingPointData ? "Float" : "Int") + juce::String (first.bitsPerSample) : juce::String();
@@ -235,6 +236,24 @@ bool FileListPaneImpl::perform (const juce::ApplicationCommandTarget::Invocation
     switch (info.commandID)
     {
         case AppCommandIDs::playback:
+        case AppCommandIDs::cut:
+        case AppCommandIDs::copy:
+        case AppCommandIDs::del:
+        case AppCommandIDs::rename:
+        case AppCommandIDs::copyPath:
+        case AppCommandIDs::reveal:
+            if (refusesUnreadable (getFilesOfRows (table.getSelectedRows())))
+                return true;
+
+            break;
+
+        default:
+            break;
+    }
+
+    switch (info.commandID)
+    {
+        case AppCommandIDs::playback:
             if (table.getNumSelectedRows() > 0)
                 chooseFiles (table.getSelectedRow (0), true);
 
@@ -270,6 +289,17 @@ void FileListPaneImpl::toggleBar (juce::Component& bar, const juce::String& key)
     ctx->settings.setValue (key, bar.isVisible());
     resized();
     ctx->commandManager.commandStatusChanged();
+}
+
+bool FileListPaneImpl::refusesUnreadable (const juce::Array<juce::File>& files) const
+{
+    const auto unreadable = DiskName::firstUnreadable (files);
+
+    if (unreadable == juce::File())
+        return false;
+
+    errorBox (DiskName::refusal (unreadable));
+    return true;
 }
 
 //==============================================================================
@@ -438,7 +468,17 @@ void FileListPaneImpl::revealFirstSelected()
 juce::var FileListPaneImpl::getDragSourceDescription (const juce::SparseSet<int>& rowsToDescribe)
 {
     if (! filesDrag.isRunning())
-        filesDrag.start (getFilesOfRows (rowsToDescribe), startExternalDrag);
+    {
+        const auto files = getFilesOfRows (rowsToDescribe);
+        const auto press = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
+
+        // Another program would be handed a path that names another file, or none. The table asks
+        // again at every move of the refused drag.
+        if (DiskName::firstUnreadable (files) == juce::File())
+            filesDrag.start (files, startExternalDrag);
+        else if (std::exchange (refusedDragPress, press) != press)
+            refusesUnreadable (files);
+    }
 
     return {};
 }
@@ -498,8 +538,14 @@ void FileListPaneImpl::chooseFiles (int rowNumber, bool play)
         return;
 
     if (auto* row = model->getItem (rowNumber))
+    {
+        // A click only highlights such a row (nothing of it can be read); opening it is refused.
+        if (play && refusesUnreadable (getRowFiles (*row)))
+            return;
+
         if (isReadableAudio (*row))
             onFilesChosen (getRowFiles (*row), play);
+    }
 }
 
 //==============================================================================
@@ -681,7 +727,7 @@ juce::String FileListPaneImpl::getCellTooltip (int rowNumber, int columnId)
 
     for (auto* item : row->files)
     {
-        auto path = item->path.getRelativePathFrom (folder);
+        auto path = DiskName::shown (item->path.getRelativePathFrom (folder));
         lines.add (path.containsChar ('/') ? path : "./" + path);
     }
 

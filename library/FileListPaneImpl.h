@@ -137,6 +137,9 @@ private:
     void updateCutPaths();
     void toggleBar (juce::Component& bar, const juce::String& key);
     juce::Array<juce::File> getFilesOfRows (const juce::SparseSet<int>& rows) const;
+
+    /** Shows the refusal and answers true when a file's path is not valid UTF-8 (see DiskName). */
+    bool refusesUnreadable (const juce::Array<juce::File>& files) const;
     void putOnClipboard (bool cut);
     void askAndDelete();
     void startRename();
@@ -154,6 +157,7 @@ private:
     QuestionBox questionBox = showQuestionBox;
     ProcessLauncher* launcher = &ProcessLauncher::getSystemLauncher();
     OwnFileDrag filesDrag;
+    juce::Time refusedDragPress;   // the press whose drag was refused: said once, not at every move
     TableMarginClickHook marginClickHook { &table };
     juce::Label emptyHint;
 

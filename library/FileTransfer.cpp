@@ -1,6 +1,7 @@
 #include "library/FileTransfer.h"
 #include "app/AppClipboard.h"
 #include "app/AppNotificationCenter.h"
+#include "app/DiskName.h"
 #include "app/FileNameOfPath.h"
 #include "app/FolderChild.h"
 #include "app/SafeFileOperations.h"
@@ -37,7 +38,7 @@ public:
         if (auto* dir = folderPath.isNotEmpty() ? ::opendir (folderPath.toRawUTF8()) : nullptr)
         {
             while (auto* entry = ::readdir (dir))
-                types.emplace (juce::String::fromUTF8 (entry->d_name), entry->d_type);
+                types.emplace (DiskName::fromBytes (entry->d_name), entry->d_type);
 
             ::closedir (dir);
             readable = true;
@@ -74,7 +75,19 @@ FileTransferResult runTransfer (AppNotificationCenter& notices, const juce::Stri
                                 const juce::File& folder, bool move, const ErrorBox& errorBox,
                                 const TransferCheck& check)
 {
-    const auto refusal = check (paths, move);
+    // A name that is not valid UTF-8 among the sources or on the way to the folder names another path.
+    auto refusal = DiskName::isUnreadable (folder) ? DiskName::refusal (folder) : juce::String();
+
+    if (const auto unreadable = DiskName::firstUnreadable (paths); refusal.isEmpty() && unreadable != juce::File())
+        refusal = DiskName::refusal (unreadable);
+
+    // A copy of a folder would stop at such a name inside it.
+    for (int i = 0; i < paths.size() && refusal.isEmpty() && ! move; ++i)
+        if (const auto inside = DiskName::firstUnreadableBelow (fileOfPath (paths[i])); inside != juce::File())
+            refusal = DiskName::refusal (inside);
+
+    if (refusal.isEmpty())
+        refusal = check (paths, move);
 
     if (refusal.isNotEmpty())
     {

@@ -1,4 +1,5 @@
 #include "library/FolderTreePaneImpl.h"
+#include "app/DiskName.h"
 #include "app/AppCommands.h"
 #include "app/AppContext.h"
 #include "app/FileManagerReveal.h"
@@ -181,8 +182,23 @@ FolderTreeViewItem* FolderTreePaneImpl::findItemForPath (juce::TreeViewItem* sta
 
 void FolderTreePaneImpl::folderSelectionChanged (FolderTreeViewItem* item)
 {
+    auto folder = item != nullptr ? item->getFolder() : juce::File();
+
+    // Its path names another folder, or none: nothing inside it is listed.
+    if (DiskName::isUnreadable (folder))
+    {
+        if (std::exchange (refusedSelection, folder) != folder)
+            errorBox (DiskName::refusal (folder));
+
+        folder = juce::File();
+    }
+    else
+    {
+        refusedSelection = juce::File();
+    }
+
     if (onFolderSelected)
-        onFolderSelected (item != nullptr ? item->getFolder() : juce::File());
+        onFolderSelected (folder);
 
     context->commandManager.commandStatusChanged();
 }
@@ -249,6 +265,28 @@ bool FolderTreePaneImpl::perform (const juce::ApplicationCommandTarget::Invocati
     auto* target = tree.getSelectedFolderItem();
     const auto path = tree.getSelectedFolderPath();
     const auto isMovable = path.isNotEmpty() && ! isRootPath (path);
+
+    switch (info.commandID)
+    {
+        case AppCommandIDs::paste:
+        case AppCommandIDs::del:
+        case AppCommandIDs::rename:
+        case AppCommandIDs::newSubfolder:
+        case AppCommandIDs::cut:
+        case AppCommandIDs::copy:
+        case AppCommandIDs::copyPath:
+        case AppCommandIDs::reveal:
+            if (DiskName::isUnreadable (path))
+            {
+                errorBox (DiskName::refusal (juce::File::createFileWithoutCheckingPath (path)));
+                return true;
+            }
+
+            break;
+
+        default:
+            break;
+    }
 
     switch (info.commandID)
     {
@@ -347,6 +385,13 @@ void FolderTreePaneImpl::askAndDelete (const juce::String& path)
                  {
                      if (safeThis == nullptr || answer == 0)
                          return;
+
+                     if (const auto unreadable = answer == 2 ? DiskName::firstUnreadableBelow (folder) : juce::File();
+                         unreadable != juce::File())
+                     {
+                         safeThis->errorBox (DiskName::refusal (unreadable));
+                         return;
+                     }
 
                      juce::MouseCursor::showWaitCursor();
 
@@ -457,6 +502,18 @@ void FolderTreePaneImpl::startExternalDrag (FolderTreeViewItem* item)
 {
     if (item == nullptr || folderDrag.isRunning() || ! externalDragStarter)
         return;
+
+    // Another program would be handed a path that names another folder, or none. The item asks
+    // again at every move of the refused drag.
+    if (DiskName::isUnreadable (item->getFolder()))
+    {
+        const auto press = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
+
+        if (std::exchange (refusedDragPress, press) != press)
+            errorBox (DiskName::refusal (item->getFolder()));
+
+        return;
+    }
 
     juce::Component* source = tree.getItemComponent (item);
 

@@ -1,4 +1,5 @@
 #include "library/FolderTreeViewItem.h"
+#include "app/DiskName.h"
 #include "app/AppLookAndFeel.h"
 
 namespace
@@ -94,7 +95,7 @@ void FolderTreeViewItem::setFolder (const juce::File& newFolder)
 
 juce::String FolderTreeViewItem::getDisplayName() const
 {
-    return folder.getFileName();
+    return DiskName::shown (folder.getFileName());
 }
 
 void FolderTreeViewItem::startRename (RenameCallback callback)

@@ -1,4 +1,5 @@
 #include "library/LibraryRepository.h"
+#include "app/DiskName.h"
 #include "app/FileNameOrder.h"
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
@@ -6,6 +7,7 @@
 
 #include <deque>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -58,16 +60,16 @@ std::vector<Subfolder> listSubfolders (const juce::File& folder)
 
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
         {
-            const auto path = folderChild (folder, juce::CharPointer_UTF8 (entry->d_name)).getFullPathName();
             struct stat info {};
-            isFolder = ::stat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+            isFolder = ::fstatat (::dirfd (dir), entry->d_name, &info, 0) == 0 && S_ISDIR (info.st_mode);
 
             if (entry->d_type == DT_UNKNOWN && isFolder)
-                isLink = ::lstat (path.toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+                isLink = ::fstatat (::dirfd (dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (info.st_mode);
         }
 
+        // A name that is not valid UTF-8 gets a text of its own (see DiskName); nothing enters it.
         if (isFolder)
-            result.push_back ({ folderChild (folder, juce::CharPointer_UTF8 (entry->d_name)), isLink });
+            result.push_back ({ folderChild (folder, DiskName::fromBytes (entry->d_name)), isLink });
     }
 
     ::closedir (dir);
@@ -144,7 +146,8 @@ std::unique_ptr<LibraryRepository::Node> LibraryRepository::buildNode (const juc
     auto node = std::make_unique<Node>();
     node->folder = folder;
 
-    if (folder.isDirectory())
+    // A path that is not valid UTF-8 would lead the scan into another folder, or none.
+    if (! DiskName::isUnreadable (folder) && folder.isDirectory())
     {
         const auto realPath = PosixPath::resolved (folder);
 

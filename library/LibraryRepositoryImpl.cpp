@@ -1,4 +1,6 @@
 #include "library/LibraryRepositoryImpl.h"
+#include "app/DiskName.h"
+#include "app/ErrorBox.h"
 #include "app/FolderChild.h"
 #include "app/RecycleBin.h"
 #include "app/SafeFileOperations.h"
@@ -66,6 +68,14 @@ void LibraryRepositoryImpl::refresh()
 
 bool LibraryRepositoryImpl::canAddFolder (const juce::File& folder, juce::String* error) const
 {
+    // Its path names another folder, or none: neither scanned nor written through.
+    if (DiskName::isUnreadable (folder))
+    {
+        if (error != nullptr)
+            *error = DiskName::refusal (folder);
+        return false;
+    }
+
     for (auto* root : roots)
     {
         if (root->folder == folder)
@@ -174,6 +184,10 @@ bool LibraryRepositoryImpl::deleteFolder (const juce::File& folder, bool toTrash
     if (node == nullptr || node->parent == nullptr || folder.getFullPathName().isEmpty() || ! fileOrLinkExists (folder))
         return false;
 
+    // The framework's recursive delete turns a name that is not valid UTF-8 into another path.
+    if (! toTrash && DiskName::firstUnreadableBelow (folder) != juce::File())
+        return false;
+
     const auto done = toTrash ? moveToRecycleBin (folder)
                               : folder.deleteRecursively (false);
 
@@ -197,8 +211,19 @@ bool LibraryRepositoryImpl::restoreFromXml (const juce::XmlElement* xml)
                 const auto text = path->getAllSubText();
 
                 // Only an absolute path names a folder; anything else would depend on the working directory.
-                if (text.startsWithChar ('/'))
+                if (! text.startsWithChar ('/'))
+                    continue;
+
+                // Kept in the library as the user set it, never scanned (buildNode), and said once.
+                if (DiskName::isUnreadable (text))
+                {
+                    roots.add (buildNode (juce::File::createFileWithoutCheckingPath (text)).release());
+                    showErrorBox (DiskName::refusal (juce::File::createFileWithoutCheckingPath (text)));
+                }
+                else
+                {
                     addFolder (juce::File (text), nullptr);
+                }
             }
         }
     }

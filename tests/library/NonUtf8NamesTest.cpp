@@ -1,0 +1,320 @@
+#include "app/AppClipboard.h"
+#include "app/DiskName.h"
+#include "app/RecycleBin.h"
+#include "app/SafeFileOperations.h"
+#include "library/BatchRenamePane.h"
+#include "library/FileListFolderScan.h"
+#include "library/FileListTestSupport.h"
+#include "library/FileTransfer.h"
+#include "library/LibraryRepositoryImpl.h"
+#include "support/ComponentTestSupport.h"
+#include "support/RawNames.h"
+
+#include <gtest/gtest.h>
+
+using namespace filelist_test;
+using namespace raw_names;
+
+namespace
+{
+/** Names as older systems wrote them, and valid look-alikes, each file with content of its own. */
+const std::vector<std::pair<std::string, bool>> fileNames {
+    { "caf\xe9.wav", false },                 // Latin-1
+    { "caf\t.wav", true },                    // what the Latin-1 name decoded into
+    { "\x93take\x94.wav", false },            // Windows-1252 quotes
+    { "a\x80" "bcdefghijklmn.wav", false },   // a lone continuation byte
+    { "x\xc0\xaf" "y.wav", false },           // an overlong '/'
+    { "take\xe2\x82", false },                // a sequence cut short at the end
+    { "caf\xc3\xa9.wav", true },              // NFC
+    { "cafe\xcc\x81.wav", true },             // NFD
+    { "\xe2\x82\xac" "5.wav", true },         // three bytes
+    { "\xf0\x9f\x8e\xb5.wav", true },         // four bytes
+};
+
+std::string wavBytes (int frames)
+{
+    WavShape shape;
+    shape.frames = frames;
+    const auto block = makeWav (shape);
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+void writeNames (const std::string& folder)
+{
+    int frames = 100;
+
+    for (const auto& [name, valid] : fileNames)
+        ASSERT_TRUE (writeFile (folder + "/" + name, wavBytes (frames += 10)));
+}
+
+juce::File childOf (const juce::File& folder, const std::string& name)
+{
+    return juce::File::createFileWithoutCheckingPath (folder.getFullPathName() + "/" + DiskName::fromBytes (name.c_str()));
+}
+} // namespace
+
+// The folder walk of the file list: every name is listed once under a text of its own; the names that
+// are not valid UTF-8, and only those, are recognised; the others keep their bytes.
+TEST (NonUtf8Names, TheFileListWalkListsEachNameApartAndRecognisesTheUnreadable)
+{
+    RawTempFolder temp;
+    writeNames (temp.path());
+    ASSERT_TRUE (makeFolder (temp.path() + "/d\xe9"));
+    ASSERT_TRUE (writeFile (temp.path() + "/d\xe9/x.wav", wavBytes (50)));
+
+    for (const auto recurse : { false, true })
+    {
+        FileListFolderScan::Request request;
+        request.folder = temp.getFolder();
+        request.recurseSubfolders = recurse;
+        request.showUnsupportedFiles = true;
+        const auto files = FileListFolderScan::listFiles (request, [] { return false; });
+
+        // A folder whose own name is unreadable is never entered: its path names another folder.
+        ASSERT_EQ (files.size(), fileNames.size());
+        std::set<std::string> seen;
+
+        for (const auto& file : files)
+        {
+            const std::string name = file.getFileName().toRawUTF8();
+            EXPECT_TRUE (seen.insert (name).second);
+            const auto found = std::find_if (fileNames.begin(), fileNames.end(), [&] (auto& n)
+            {
+                return childOf (temp.getFolder(), n.first) == file;
+            });
+
+            ASSERT_NE (found, fileNames.end()) << name;
+            EXPECT_EQ (DiskName::isUnreadable (file), ! found->second) << found->first;
+
+            if (found->second)
+                EXPECT_EQ (bytesOf (file), temp.path() + "/" + found->first);
+        }
+    }
+}
+
+// The model lists the same rows: two names that decode alike stay two rows, each with its own file;
+// deleting or trashing an unreadable one leaves it in place and listed.
+TEST (NonUtf8Names, TheModelKeepsRowsApartAndNeverDeletesThroughAnotherPath)
+{
+    ModelFixture fx;
+    const ScopedRawCleanup cleanup (fx.files.getFolder());
+    const auto folder = bytesOf (fx.files.getFolder());
+    writeNames (folder);
+    testing_support::TempFolder data;
+    const ScopedDataHome dataHome (data.getFolder());
+
+    fx.makeModel().setShowUnsupportedFiles (true);
+    fx.listAndWait (fx.files.getFolder());
+    ASSERT_EQ (fx.model->getNumItems(), (int) fileNames.size());
+
+    const auto before = snapshot (folder);
+
+    for (const auto& [name, valid] : fileNames)
+    {
+        if (valid)
+            continue;
+
+        SCOPED_TRACE (name);
+        const auto file = childOf (fx.files.getFolder(), name);
+        int rows = 0;
+
+        for (int i = 0; i < fx.model->getNumItems(); ++i)
+            rows += fx.model->getItem (i)->first().path == file ? 1 : 0;
+
+        EXPECT_EQ (rows, 1);
+        EXPECT_FALSE (fx.model->deleteFiles ({ file }, true));
+        EXPECT_FALSE (fx.model->deleteFiles ({ file }, false));
+    }
+
+    ASSERT_TRUE (fx.waitIdle());
+    EXPECT_EQ (snapshot (folder), before);
+    EXPECT_EQ (fx.model->getNumItems(), (int) fileNames.size());
+    EXPECT_TRUE (namesIn (bytesOf (data.getFolder()) + "/Trash/files").empty());
+}
+
+// The rename bar on rows that include such a name: refused with the message, nothing renamed.
+TEST (NonUtf8Names, TheRenameBarRefusesAnUnreadableName)
+{
+    ModelFixture fx;
+    const ScopedRawCleanup cleanup (fx.files.getFolder());
+    const auto folder = bytesOf (fx.files.getFolder());
+    writeNames (folder);
+    fx.listAndWait (fx.files.getFolder());
+    const auto before = snapshot (folder);
+
+    BatchRenamePane bar (fx.context.get(), fx.model.get());
+    juce::StringArray errors;
+    bar.setErrorBox ([&] (const juce::String& message) { errors.add (message); });
+    bar.setBounds (0, 0, 600, 88);
+
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 0, fx.model->getNumItems() });
+    bar.setSelectedRows (rows);
+    bar.getPrefixField().setText ("x_", juce::dontSendNotification);
+    bar.getEnterButton().triggerClick();
+    testing_support::pumpUntil ([&] { return ! errors.isEmpty(); });
+
+    ASSERT_EQ (errors.size(), 1);
+    EXPECT_TRUE (errors[0].contains ("is not valid UTF-8")) << errors[0];
+    ASSERT_TRUE (fx.waitIdle());
+    EXPECT_TRUE (snapshot (folder) == before);
+}
+
+// The library scan and the folder tree's children: folders of every name are listed apart, the
+// unreadable ones recognised and never entered; a root whose own path is unreadable is refused when
+// added and never scanned.
+TEST (NonUtf8Names, TheLibraryScanListsFoldersApartAndNeverEntersAnUnreadableOne)
+{
+    RawTempFolder temp;
+
+    for (const auto& [name, valid] : fileNames)
+    {
+        ASSERT_TRUE (makeFolder (temp.path() + "/" + name));
+        ASSERT_TRUE (makeFolder (temp.path() + "/" + name + "/inner"));
+    }
+
+    const auto root = LibraryRepository::buildNode (temp.getFolder());
+    ASSERT_EQ (root->children.size(), (int) fileNames.size());
+
+    for (auto* child : root->children)
+    {
+        const auto found = std::find_if (fileNames.begin(), fileNames.end(), [&] (auto& n)
+        {
+            return childOf (temp.getFolder(), n.first) == child->folder;
+        });
+
+        ASSERT_NE (found, fileNames.end());
+        EXPECT_EQ (DiskName::isUnreadable (child->folder), ! found->second);
+        EXPECT_EQ (child->children.size(), found->second ? 1 : 0) << found->first;
+    }
+
+    testing_support::TempFolder settings;
+    AppContext context (settings["settings.xml"], AppContext::makeSettingsOptions(), 1024);
+    LibraryRepositoryImpl repository (&context);
+    juce::String error;
+    const auto unreadableRoot = childOf (temp.getFolder(), "caf\xe9.wav");
+    EXPECT_FALSE (repository.addFolder (unreadableRoot, &error));
+    EXPECT_TRUE (error.contains ("not valid UTF-8")) << error;
+    EXPECT_TRUE (error.contains (temp.getFolder().getFullPathName().quoted())) << error;
+    EXPECT_TRUE (repository.getFolders().isEmpty());
+    EXPECT_TRUE (LibraryRepository::buildNode (juce::File::createFileWithoutCheckingPath (
+        heldAsText (temp.path() + "/caf\xe9.wav")))->children.isEmpty());
+
+    // A folder holding such a name is not deleted for good (the framework's walk would go astray).
+    ASSERT_TRUE (repository.addFolder (temp.getFolder(), &error));
+    const auto before = snapshot (temp.path());
+    const auto holder = temp.getFolder().getChildFile ("caf\xc3\xa9.wav");   // a readable folder name
+    ASSERT_TRUE (writeFile (bytesOf (holder) + "/r\xe9", "x"));
+    EXPECT_FALSE (repository.deleteFolder (holder, false));
+    EXPECT_TRUE (exists (bytesOf (holder) + "/r\xe9"));
+    ::unlink ((bytesOf (holder) + "/r\xe9").c_str());
+    EXPECT_EQ (snapshot (temp.path()), before);
+}
+
+// A library folder whose path is not valid UTF-8, met at start-up: kept as the user set it, never
+// scanned, and said in an "ERROR" box.
+TEST (NonUtf8Names, ALibraryFolderWithAnUnreadablePathIsSaidAtStartUpAndNeverScanned)
+{
+    RawTempFolder temp;
+    ASSERT_TRUE (makeFolder (temp.path() + "/d\xe9"));
+    ASSERT_TRUE (makeFolder (temp.path() + "/d\xe9/inner"));
+    const auto root = childOf (temp.getFolder(), "d\xe9");
+
+    testing_support::TempFolder settings;
+    AppContext context (settings["settings.xml"], AppContext::makeSettingsOptions(), 1024);
+    juce::XmlElement library ("FolderTreeList");
+    library.createNewChildElement ("Path")->addTextElement (root.getFullPathName());
+    context.settings.setValue ("Library", &library);
+
+    {
+        LibraryRepositoryImpl repository (&context);
+        ASSERT_EQ (repository.getFolders().size(), 1);
+        EXPECT_EQ (repository.getFolders()[0]->folder, root);
+        EXPECT_TRUE (repository.getFolders()[0]->children.isEmpty());
+    }
+
+    using testing_support::countOnDesktop;
+    ASSERT_TRUE (testing_support::pumpUntil ([] { return countOnDesktop<juce::AlertWindow>() > 0; }));
+    auto* box = testing_support::findOnDesktop<juce::AlertWindow>();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "ERROR");
+    box->exitModalState (0);
+    testing_support::pumpUntil ([] { return countOnDesktop<juce::AlertWindow>() == 0; });
+
+    // The library is kept as it was: the folder is still in the settings.
+    const auto stored = context.settings.getXmlValue ("Library");
+    ASSERT_NE (stored, nullptr);
+    ASSERT_NE (stored->getChildByName ("Path"), nullptr);
+    EXPECT_EQ (stored->getChildByName ("Path")->getAllSubText(), root.getFullPathName()) << context.settings.getValue ("Library");
+}
+
+// Paste and drop: a source or target whose path is unreadable, or a folder to copy holding such a
+// name, is refused with the message, and nothing on disk changes; the trash takes nothing of it.
+TEST (NonUtf8Names, PastesDropsAndTheTrashRefuseUnreadablePaths)
+{
+    RawTempFolder temp;
+    ASSERT_TRUE (makeFolder (temp.path() + "/names"));
+    ASSERT_TRUE (makeFolder (temp.path() + "/plain"));
+    ASSERT_TRUE (makeFolder (temp.path() + "/d\xe9"));
+    writeNames (temp.path() + "/names");
+    ASSERT_TRUE (writeFile (temp.path() + "/plain/plain.wav", wavBytes (20)));
+    const auto names = temp.getFolder().getChildFile ("names");
+    const auto plain = temp.getFolder().getChildFile ("plain");
+    const auto unreadableFolder = childOf (temp.getFolder(), "d\xe9");
+    const auto latin = childOf (names, "caf\xe9.wav");
+    const auto heldRaw = heldAsText (temp.path() + "/names/caf\xe9.wav");
+
+    testing_support::TempFolder data;
+    const ScopedDataHome dataHome (data.getFolder());
+    const auto before = snapshot (temp.path());
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray sources;
+        juce::File folder;
+        bool cut;
+        bool drop;
+    };
+
+    const std::vector<Case> cases {
+        { "copy a Latin-1 name",           juce::StringArray (latin.getFullPathName()), plain, false, false },
+        { "cut a Latin-1 name",            juce::StringArray (latin.getFullPathName()), plain, true, false },
+        { "drop a raw Latin-1 path",       juce::StringArray (heldRaw), plain, false, true },
+        { "paste into an unreadable folder", juce::StringArray (plain.getChildFile ("plain.wav").getFullPathName()), unreadableFolder, false, false },
+        { "drop into an unreadable folder",  juce::StringArray (plain.getChildFile ("plain.wav").getFullPathName()), unreadableFolder, false, true },
+        { "copy a folder holding one",     juce::StringArray (names.getFullPathName()), plain, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        AppClipboard clipboard;
+        AppNotificationCenter notices;
+        juce::StringArray errors;
+        const ErrorBox errorBox = [&] (const juce::String& m) { errors.add (m); };
+
+        if (c.drop)
+        {
+            dropFilesInto (notices, c.sources, c.folder, errorBox);
+        }
+        else
+        {
+            clipboard.setItem (AppClipboard::fileListKey, new CbFileList (c.sources));
+
+            if (c.cut)
+                clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+
+            pasteIntoFolderTree (clipboard, notices, c.folder, errorBox, {});
+        }
+
+        ASSERT_EQ (errors.size(), 1);
+        EXPECT_TRUE (errors[0].contains ("is not valid UTF-8. Change it with another program first.")) << errors[0];
+        EXPECT_EQ (snapshot (temp.path()), before);
+    }
+
+    EXPECT_FALSE (RecycleBin().moveToTrash (latin));
+    EXPECT_FALSE (RecycleBin().moveToTrash (juce::File::createFileWithoutCheckingPath (heldRaw)));
+    EXPECT_EQ (snapshot (temp.path()), before);
+    EXPECT_TRUE (namesIn (bytesOf (data.getFolder()) + "/Trash/files").empty());
+}
