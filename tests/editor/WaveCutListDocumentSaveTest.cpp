@@ -639,14 +639,15 @@ TEST_F (SaveFixture, SavingInPlaceAsksBeforeOverwritingAnotherRecordingMovedInto
     ASSERT_TRUE (document->loadFiles ({ a }).wasOk());
     edit ({ 0, 10 });
 
-    // Renamed in the file list: the open recording to x.wav, and b.wav to the open name.
-    juce::Array<AppNotificationCenter::FilePair> moves;
+    // Renamed by another program: the open recording to x.wav, and b.wav to the open name. The
+    // program hears of other files only.
     ASSERT_TRUE (a.moveFileTo (folder["x.wav"]));
-    moves.add ({ a, folder["x.wav"] });
     ASSERT_TRUE (b.moveFileTo (a));
-    moves.add ({ b, a });
+    juce::Array<AppNotificationCenter::FilePair> moves;
+    moves.add ({ folder["c.wav"], folder["d.wav"] });
     context->notificationCenter.notifyFilesMoved (moves);
     ASSERT_TRUE (document->isLoaded());   // changed: stays open
+    ASSERT_EQ (document->getFiles(), juce::Array<juce::File> ({ a }));
 
     juce::MemoryBlock other;
     ASSERT_TRUE (a.loadFileAsData (other));
@@ -669,12 +670,10 @@ TEST_F (SaveFixture, SavingInPlaceAsksBeforeOverwritingAnotherRecordingMovedInto
     EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", a.getFullPathName() }).output.trim(), "990");
     EXPECT_TRUE (document->getReplacedFiles().isEmpty());
 
-    // Unchanged, a move of another file into its place closes it like a move of its own file away.
-    moves.clear();
+    // Unchanged, a move of another file into its place by another program closes it at the next
+    // notice, like a move of its own file away.
     ASSERT_TRUE (a.moveFileTo (folder["y.wav"]));
-    moves.add ({ a, folder["y.wav"] });
     ASSERT_TRUE (folder["x.wav"].moveFileTo (a));
-    moves.add ({ folder["x.wav"], a });
     context->notificationCenter.notifyFilesMoved (moves);
     EXPECT_FALSE (document->isLoaded());
 }
