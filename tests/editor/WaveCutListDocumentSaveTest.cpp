@@ -972,7 +972,8 @@ TEST_F (FileListSaveFixture, SavesReachTheFileListThroughTheHub)
     EXPECT_TRUE (document->canUndo());
 }
 
-TEST_F (FileListSaveFixture, DeletingOrRenamingInTheFileListClosesOnlyAnUnchangedDocument)
+// Deleting closes an unchanged document only; a rename in the file list is followed, changed or not.
+TEST_F (FileListSaveFixture, DeletingInTheFileListClosesOnlyAnUnchangedDocumentARenameIsFollowed)
 {
     const struct
     {
@@ -1007,21 +1008,28 @@ TEST_F (FileListSaveFixture, DeletingOrRenamingInTheFileListClosesOnlyAnUnchange
             ASSERT_TRUE (model->deleteItems (rowsNamed (name), false));
 
         ASSERT_FALSE (file.exists());
-        EXPECT_EQ (document->isLoaded(), c.changed);
+        EXPECT_EQ (document->isLoaded(), c.changed || c.rename);
 
-        if (! c.changed)
+        if (! document->isLoaded())
         {
             EXPECT_EQ (document->getDocumentTitle(), "untitled");
             continue;
         }
 
-        // A later save in place writes the file again, as a new file.
-        EXPECT_EQ (document->getFiles(), juce::Array<juce::File> ({ file }));
+        const auto savedName = c.rename ? "moved " + name : name;
+        EXPECT_EQ (document->getFiles(), juce::Array<juce::File> ({ folder[savedName] }));
+
+        if (! c.changed)
+            continue;
+
+        // A later save in place writes the file under its name now: again, as a new file, when it
+        // was deleted.
         answers = { 1 };
         EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
         ASSERT_TRUE (waitForList());
-        EXPECT_EQ (listedFrames (name), 990);
+        EXPECT_EQ (listedFrames (savedName), 990);
         EXPECT_FALSE (document->hasChangedSinceSaved());
+        EXPECT_EQ (file.exists(), ! c.rename);
     }
 }
 } // namespace

@@ -366,6 +366,7 @@ TEST_P (FollowRenamesProgramTest, APasteTakesNoFileThatCameToTheNameOfOneCutOrCo
     // it takes nothing.
     ASSERT_TRUE (clickTreeRow (srcRow));
     ASSERT_TRUE (waitForListedName (firstNameArea));
+    ASSERT_TRUE (src.getChildFile ("a.wav").existsAsFile()) << "the paste took the former b.wav";
     ASSERT_TRUE (clickListRow (1));   // c.wav, after a.wav
     ASSERT_TRUE (keys ({ "ctrl+c" }));
     ASSERT_TRUE (src.getChildFile ("c.wav").moveFileTo (data["elsewhere.wav"]));
