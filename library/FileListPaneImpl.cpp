@@ -382,12 +382,12 @@ void FileListPaneImpl::showRenameEditor (int rowNumber, std::function<void (int,
                 if (safe == nullptr || completion == nullptr || text == stem)
                     return;
 
-                const auto row = safe->findRowHolding (memberPaths);
+                const auto found = safe->findRowHolding (memberPaths);
 
-                if (row < 0)
+                if (found < 0)
                     return safe->errorBox (rowChangedWhileRenamingMessage);
 
-                completion (row, text);
+                completion (found, text);
             });
         });
 }
