@@ -2,6 +2,65 @@
 #include "app/PathAfterMoves.h"
 #include "app/SafeFileOperations.h"
 
+#include <algorithm>
+#include <sys/stat.h>
+
+CbFileIdentity CbFileIdentity::of (const juce::String& path)
+{
+    struct stat info {};
+
+    if (path.isEmpty() || ::lstat (path.toRawUTF8(), &info) != 0)
+        return {};
+
+    return { true, (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };
+}
+
+namespace
+{
+std::vector<CbFileIdentity> identitiesOf (const juce::StringArray& paths)
+{
+    std::vector<CbFileIdentity> identities;
+    identities.reserve ((size_t) paths.size());
+
+    for (const auto& path : paths)
+        identities.push_back (CbFileIdentity::of (path));
+
+    return identities;
+}
+
+bool isAtOrBelow (const juce::String& path, const juce::String& top)
+{
+    return top.isNotEmpty() && (path == top || path.startsWith (top + "/"));
+}
+} // namespace
+
+CbFileList::CbFileList (const juce::StringArray& pathsToKeep)
+    : CbFileList (pathsToKeep, identitiesOf (pathsToKeep))
+{
+}
+
+CbFileList::CbFileList (const juce::StringArray& pathsToKeep, std::vector<CbFileIdentity> identitiesTaken)
+    : paths (pathsToKeep), identities (std::move (identitiesTaken))
+{
+    jassert ((int) identities.size() == paths.size());
+}
+
+juce::StringArray CbFileList::findPathsNamingOtherFiles() const
+{
+    juce::StringArray others;
+
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        const auto now = CbFileIdentity::of (paths[i]);
+        const auto taken = i < (int) identities.size() ? identities[(size_t) i] : CbFileIdentity();
+
+        if (now.known && ! (now == taken))
+            others.add (paths[i]);
+    }
+
+    return others;
+}
+
 void AppClipboard::clear()
 {
     items.clear();
@@ -23,21 +82,19 @@ void AppClipboard::forgetVanishedCutPaths()
         return;
 
     juce::StringArray present;
+    std::vector<CbFileIdentity> identities;
 
-    for (const auto& path : list->paths)
-        if (fileOrLinkExists (juce::File::createFileWithoutCheckingPath (path)))
-            present.add (path);
-
-    if (present == list->paths)
-        return;
-
-    clear();
-
-    if (! present.isEmpty())
+    for (int i = 0; i < list->paths.size(); ++i)
     {
-        setItem (fileListKey, new CbFileList (present));
-        setItem (cutMoveMarkerKey, new CbCutMoveMarker());
+        if (fileOrLinkExists (juce::File::createFileWithoutCheckingPath (list->paths[i])))
+        {
+            present.add (list->paths[i]);
+            identities.push_back (list->identities[(size_t) i]);
+        }
     }
+
+    if (present != list->paths)
+        replaceFileList (new CbFileList (present, std::move (identities)));
 }
 
 void AppClipboard::filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves)
@@ -56,7 +113,45 @@ void AppClipboard::filesMoved (const juce::Array<AppNotificationCenter::FilePair
         return;
 
     // The cut marker, if any, stays: the same files are still to be moved.
-    items[fileListKey] = new CbFileList (followed);
+    replaceFileList (new CbFileList (followed, list->identities));
+}
+
+void AppClipboard::filesDeleted (const juce::Array<juce::File>& files)
+{
+    const auto list = getFileList();
+
+    if (list == nullptr || files.isEmpty())
+        return;
+
+    juce::StringArray kept;
+    std::vector<CbFileIdentity> identities;
+
+    for (int i = 0; i < list->paths.size(); ++i)
+    {
+        const auto& path = list->paths[i];
+        const auto deleted = std::any_of (files.begin(), files.end(),
+                                          [&path] (const juce::File& f) { return isAtOrBelow (path, f.getFullPathName()); });
+
+        if (! deleted)
+        {
+            kept.add (path);
+            identities.push_back (list->identities[(size_t) i]);
+        }
+    }
+
+    if (kept != list->paths)
+        replaceFileList (new CbFileList (kept, std::move (identities)));
+}
+
+void AppClipboard::replaceFileList (CbFileList::Ptr list)
+{
+    if (list == nullptr || list->paths.isEmpty())
+    {
+        clear();
+        return;
+    }
+
+    items[fileListKey] = list;
     sendChangeMessage();
 }
 

@@ -4,16 +4,41 @@
 
 #include <juce_events/juce_events.h>
 #include <map>
+#include <vector>
 
-/** The files that were cut or copied, as full paths. */
+/** Which file on disk a path named: its device and inode (the entry itself when it is a link).
+    Not known when the path named nothing. */
+struct CbFileIdentity
+{
+    bool known = false;
+    juce::uint64 device = 0, inode = 0;
+
+    static CbFileIdentity of (const juce::String& path);
+
+    bool operator== (const CbFileIdentity& other) const noexcept
+    {
+        return known == other.known && device == other.device && inode == other.inode;
+    }
+};
+
+/** The files that were cut or copied, as full paths, with the files they named then. */
 class CbFileList : public juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<CbFileList>;
 
-    explicit CbFileList (const juce::StringArray& pathsToKeep) : paths (pathsToKeep) {}
+    /** Takes the identities of the files the paths name now. */
+    explicit CbFileList (const juce::StringArray& pathsToKeep);
+
+    /** The same files under other paths: one identity per path, taken before. */
+    CbFileList (const juce::StringArray& pathsToKeep, std::vector<CbFileIdentity> identitiesTaken);
+
+    /** The paths that now name another file than the one taken (one was deleted or moved away and
+        another came to its name); paths that name nothing now are not among them. */
+    juce::StringArray findPathsNamingOtherFiles() const;
 
     const juce::StringArray paths;
+    const std::vector<CbFileIdentity> identities;   // one per path
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CbFileList)
 };
@@ -32,8 +57,9 @@ public:
 };
 
 /** The in-process clipboard of the file commands; it never touches the system clipboard. Told of
-    the program's own moves (AppContext registers it with the hub), it keeps the files that were cut
-    or copied under their new paths, so a paste never takes another file that came to an old name. */
+    the program's own moves and deletions (AppContext registers it with the hub), it keeps the files
+    that were cut or copied under their new paths and drops those deleted or trashed, so a paste
+    never takes another file that came to an old name. */
 class AppClipboard : public juce::ChangeBroadcaster,
                      public AppNotificationCenter::NotificationListener
 {
@@ -60,9 +86,13 @@ public:
     CbCutMoveMarker::Ptr getCutMarker() const;
 
     void filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves) override;
+    void filesDeleted (const juce::Array<juce::File>& files) override;
 
 private:
     juce::ReferenceCountedObject* find (int key) const;
+
+    /** Puts the list in place of the one held, keeping a cut marker; an empty list empties the clipboard. */
+    void replaceFileList (CbFileList::Ptr list);
 
     std::map<int, juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>> items;
 

@@ -1,6 +1,7 @@
 #include "editor/WaveCutListDocumentImpl.h"
 #include "app/DiskName.h"
 #include "app/FolderChild.h"
+#include "app/PathAfterMoves.h"
 #include "app/QuestionBox.h"
 #include "audiofiles/BextChunk.h"
 #include "audiofiles/IxmlChunk.h"
@@ -1034,10 +1035,65 @@ void WaveCutListDocumentImpl::closeAsync (bool force, SaveCallback callback)
 //==============================================================================
 void WaveCutListDocumentImpl::filesDeleted (const juce::Array<juce::File>&)
 {
-    filesMoved ({});
+    closeIfFilesGone();
 }
 
-void WaveCutListDocumentImpl::filesMoved (const juce::Array<AppNotificationCenter::FilePair>&)
+void WaveCutListDocumentImpl::filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves)
+{
+    followMoves (moves);
+    closeIfFilesGone();
+}
+
+void WaveCutListDocumentImpl::followMoves (const juce::Array<AppNotificationCenter::FilePair>& moves)
+{
+    juce::Array<juce::File> followed;
+
+    for (auto& file : files)
+        followed.add (juce::File::createFileWithoutCheckingPath (pathAfterMoves (file.getFullPathName(), moves)));
+
+    if (followed == files)
+        return;
+
+    // The program renamed the files or a folder above them: the same files on disk, so the
+    // identities taken when they were opened stay, and another file put in their place by another
+    // program is still told apart from them.
+    files = followed;
+    saveInPlacePossible = computeCanSaveInPlace();
+
+    if (! workingOnTempCopy)
+        reopenSourceAtFiles();
+
+    sendChangeMessage();
+}
+
+void WaveCutListDocumentImpl::reopenSourceAtFiles()
+{
+    // Until the first edit the recording is read from its own files, and the temporary copy is made
+    // by opening them again by name: that must find them under their new names, never another
+    // file that came to an old one.
+    if (cutList.empty() || ! getReplacedFiles().isEmpty())
+        return;
+
+    const auto oldSource = cutList.front().source;
+
+    if (oldSource == nullptr || oldSource->deleteFilesOnRelease || oldSource->files == files)
+        return;
+
+    auto newSource = WaveSourceFile::create (context->formatManager, files, false);
+
+    if (newSource == nullptr || newSource->sampleRate != oldSource->sampleRate
+        || newSource->numChannels != oldSource->numChannels
+        || newSource->getLengthInFrames() != oldSource->getLengthInFrames())
+        return;
+
+    for (auto& segment : cutList)
+        if (segment.source == oldSource)
+            segment.source = newSource;
+
+    listeners.call ([this, &oldSource, &newSource] (Listener& l) { l.sourceReplaced (this, oldSource, newSource); });
+}
+
+void WaveCutListDocumentImpl::closeIfFilesGone()
 {
     if (files.isEmpty() || hasChangedSinceSaved())
         return;

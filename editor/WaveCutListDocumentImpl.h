@@ -84,7 +84,9 @@ public:
 
     // AppNotificationCenter::NotificationListener
     void filesDeleted (const juce::Array<juce::File>&) override;
-    void filesMoved (const juce::Array<AppNotificationCenter::FilePair>&) override;
+    /** Follows the program's own renames and moves of the document's files and of folders above
+        them; an unchanged document whose files are gone closes. */
+    void filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves) override;
     void filesChanged (const juce::Array<juce::File>& changedFiles) override;
 
     /** Opens one file or the member files of a multi-mono set, in channel order, and takes over the
@@ -196,6 +198,10 @@ private:
 
     static FileIdentity identityOf (const juce::File& file);
     void setFiles (const juce::Array<juce::File>& newFiles);
+
+    void followMoves (const juce::Array<AppNotificationCenter::FilePair>& moves);
+    void reopenSourceAtFiles();
+    void closeIfFilesGone();
 
     bool applyUndoOrRedo (bool isUndo);
     void reset();

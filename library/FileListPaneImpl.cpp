@@ -395,27 +395,51 @@ void FileListPaneImpl::showRenameEditor (int rowNumber, std::function<void (int,
     const auto column = header.getColumnPosition (header.getIndexOfColumnId (1, true));
     const juce::Rectangle<int> area (column.getX(), 0, column.getWidth(), rowComponent->getHeight());
 
-    // The row is found again by what it held: its index may belong to another row by then.
-    const auto firstPath = row->first().path.getFullPathName();
-    const auto name = row->name;
+    // The row is found again by the files it held: its index may belong to another row by then,
+    // and a file that joined it meanwhile was not the user's choice.
+    juce::StringArray memberPaths;
 
-    renameEditor = InlineRenameLabel::show (*rowComponent, area, stripFileExtension (name),
-        [safe = juce::Component::SafePointer<FileListPaneImpl> (this), firstPath, name, completion] (const juce::String& text)
+    for (const auto& file : getRowFiles (*row))
+        memberPaths.add (file.getFullPathName());
+
+    const auto stem = stripFileExtension (row->name);
+
+    renameEditor = InlineRenameLabel::show (*rowComponent, area, stem,
+        [safe = juce::Component::SafePointer<FileListPaneImpl> (this), memberPaths, stem, completion] (const juce::String& text)
         {
-            juce::MessageManager::callAsync ([safe, firstPath, name, completion, text]
+            juce::MessageManager::callAsync ([safe, memberPaths, stem, completion, text]
             {
-                if (safe == nullptr || completion == nullptr)
+                if (safe == nullptr || completion == nullptr || text == stem)
                     return;
 
-                for (int i = 0; i < safe->model->getNumItems(); ++i)
-                {
-                    const auto* r = safe->model->getItem (i);
+                const auto found = safe->findRowHolding (memberPaths);
 
-                    if (r->name == name && r->first().path.getFullPathName() == firstPath)
-                        return completion (i, text);
-                }
+                if (found < 0)
+                    return safe->errorBox (rowChangedWhileRenamingMessage);
+
+                completion (found, text);
             });
         });
+}
+
+int FileListPaneImpl::findRowHolding (const juce::StringArray& memberPaths) const
+{
+    for (int i = 0; i < model->getNumItems(); ++i)
+    {
+        const auto* r = model->getItem (i);
+
+        if (r == nullptr || r->first().path.getFullPathName() != memberPaths[0])
+            continue;
+
+        juce::StringArray held;
+
+        for (auto* item : r->files)
+            held.add (item->path.getFullPathName());
+
+        return held == memberPaths ? i : -1;
+    }
+
+    return -1;
 }
 
 void FileListPaneImpl::commitInlineRename (int rowNumber, const juce::String& text)

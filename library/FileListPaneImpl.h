@@ -46,13 +46,21 @@ public:
     //==============================================================================
     // File commands (cut, copy, paste, delete, rename, copy path, reveal) and their helpers.
 
-    /** Opens the inline name editor over the row's Name cell (the row must be on screen). The
-        completion gets the index the row has when the editor closes, found again by its first file
-        and name; it is not called when that row is no longer listed. */
+    /** Opens the inline name editor over the row's Name cell (the row must be on screen). When the
+        editor closes with another name, the completion gets the index of the row that holds exactly
+        the files the row held when it opened; when no row does (a file joined or left it, or it is
+        gone), nothing is renamed and the error box says so. */
     void showRenameEditor (int row, std::function<void (int row, const juce::String& text)> completion);
+
+    /** The refusal of an inline rename whose row changed while its name was edited. */
+    static constexpr const char* rowChangedWhileRenamingMessage
+        = "The files of this row changed while its name was edited; nothing was renamed.";
 
     /** Renames the row's files so that its name without extension becomes the text. */
     void commitInlineRename (int row, const juce::String& text);
+
+    /** The index of the row whose files are exactly these paths, in member order; -1 when none is. */
+    int findRowHolding (const juce::StringArray& memberPaths) const;
 
     /** The open inline name editor, or null. */
     InlineRenameLabel* getRenameEditor() const noexcept { return renameEditor.getComponent(); }

@@ -211,6 +211,14 @@ void paste (AppClipboard& clipboard, AppNotificationCenter& notices, const juce:
     if (list == nullptr)
         return;
 
+    // A name that now stands for another file than the one cut or copied: that file is not the
+    // user's choice.
+    if (! list->findPathsNamingOtherFiles().isEmpty())
+    {
+        errorBoxOrDefault (errorBox) ("The specified file name is invalid.");
+        return;
+    }
+
     const auto marker = clipboard.getCutMarker();
     const auto move = marker != nullptr && marker->moveOnPaste;
     runTransfer (notices, list->paths, folder, move, errorBox, check);

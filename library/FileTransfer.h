@@ -34,7 +34,8 @@ struct FileTransferResult
 FileTransferResult transferFiles (const juce::StringArray& sourcePaths, const juce::File& folder, bool move);
 
 /** Pastes the file clipboard into the folder: copies, or moves after a cut. Does nothing without a
-    folder or a file list. A refusal or a failure is shown in the error box. Announces the sources
+    folder or a file list. Refuses when a listed path now names another file than the one taken. A
+    refusal or a failure is shown in the error box. Announces the sources
     that left (deleted) and then the targets made (created). After a move, done or not, the clipboard
     keeps a cut of the sources still in place, and is empty when none is. */
 void pasteFromClipboard (AppClipboard& clipboard, AppNotificationCenter& notices,

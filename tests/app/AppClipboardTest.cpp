@@ -137,3 +137,101 @@ TEST (AppClipboard, KeepsWhatWasCutOrCopiedUnderThePathsTheProgramMovedItTo)
         }
     }
 }
+
+TEST (AppClipboard, DropsWhatTheProgramDeletedOrTrashed)
+{
+    struct Case
+    {
+        juce::StringArray paths;
+        juce::Array<juce::File> deleted;
+        juce::StringArray expected;   // empty: the clipboard is empty, without a cut marker
+    };
+
+    const Case cases[] {
+        { { "/r/a.wav", "/r/b.wav" }, { juce::File ("/r/a.wav") }, { "/r/b.wav" } },
+        { { "/r/a.wav" }, { juce::File ("/r/a.wav") }, {} },
+        { { "/r/a.wav" }, { juce::File ("/r/b.wav") }, { "/r/a.wav" } },
+        // A folder deleted: what lies inside goes with it; a folder whose name only begins alike stays.
+        { { "/r/Day/a.wav", "/r/Day 2/a.wav", "/r/Day" }, { juce::File ("/r/Day") }, { "/r/Day 2/a.wav" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const bool cut : { false, true })
+        {
+            SCOPED_TRACE (c.paths.joinIntoString (",") + (cut ? " cut" : " copied"));
+            AppNotificationCenter hub;
+            AppClipboard clipboard;
+            hub.addListener (&clipboard);
+            clipboard.setItem (AppClipboard::fileListKey, new CbFileList (c.paths));
+
+            if (cut)
+                clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+
+            hub.notifyFilesDeleted (c.deleted);
+
+            if (c.expected.isEmpty())
+            {
+                EXPECT_FALSE (clipboard.hasFileList());
+                EXPECT_EQ (clipboard.getCutMarker(), nullptr);
+            }
+            else
+            {
+                ASSERT_NE (clipboard.getFileList(), nullptr);
+                EXPECT_EQ (clipboard.getFileList()->paths, c.expected);
+                EXPECT_EQ (clipboard.getCutMarker() != nullptr, cut);
+            }
+
+            hub.removeListener (&clipboard);
+        }
+    }
+}
+
+TEST (AppClipboard, TellsWhichPathsNowNameAnotherFileThanTheOneTaken)
+{
+    testing_support::TempFolder temp;
+    const auto a = temp["a.wav"], b = temp["b.wav"], kept = temp["kept.wav"], gone = temp["gone.wav"],
+               later = temp["later.wav"], link = temp["link.wav"];
+    for (const auto& f : { a, b, kept, gone })
+        ASSERT_TRUE (f.replaceWithText (f.getFileName()));
+    ASSERT_TRUE (kept.createSymbolicLink (link, false));
+
+    const juce::StringArray paths { a.getFullPathName(), kept.getFullPathName(), gone.getFullPathName(),
+                                    later.getFullPathName(), link.getFullPathName() };
+    AppNotificationCenter hub;
+    AppClipboard clipboard;
+    hub.addListener (&clipboard);
+    clipboard.setItem (AppClipboard::fileListKey, new CbFileList (paths));
+    EXPECT_TRUE (clipboard.getFileList()->findPathsNamingOtherFiles().isEmpty());
+
+    // a.wav deleted and b.wav renamed to its name by another program; kept.wav written again in
+    // place; gone.wav deleted; later.wav, nothing when taken, made; the link pointed elsewhere
+    // (another link: a link is moved or copied as itself).
+    ASSERT_TRUE (a.deleteFile() && b.moveFileTo (a));
+    {
+        juce::FileOutputStream out (kept);
+        ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk() && out.writeText ("again", false, false, nullptr));
+    }
+    ASSERT_TRUE (gone.deleteFile());
+    ASSERT_TRUE (later.replaceWithText ("later"));
+    ASSERT_TRUE (link.deleteFile() && a.createSymbolicLink (link, false));
+
+    EXPECT_EQ (clipboard.getFileList()->findPathsNamingOtherFiles(),
+               juce::StringArray (a.getFullPathName(), later.getFullPathName(), link.getFullPathName()));
+
+    // The program's own rename is followed with what was taken: the file is still the one.
+    const auto renamed = temp["renamed.wav"];
+    ASSERT_TRUE (kept.moveFileTo (renamed));
+    hub.notifyFilesMoved ({ AppNotificationCenter::FilePair { kept, renamed } });
+    EXPECT_EQ (clipboard.getFileList()->paths[1], renamed.getFullPathName());
+    EXPECT_FALSE (clipboard.getFileList()->findPathsNamingOtherFiles().contains (renamed.getFullPathName()));
+
+    // So is its deletion, and so is what is kept after a cut forgets the vanished paths.
+    hub.notifyFilesDeleted ({ a });
+    clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+    clipboard.forgetVanishedCutPaths();
+    EXPECT_EQ (clipboard.getFileList()->paths, juce::StringArray (renamed.getFullPathName(), later.getFullPathName(), link.getFullPathName()));
+    EXPECT_EQ (clipboard.getFileList()->findPathsNamingOtherFiles(),
+               juce::StringArray (later.getFullPathName(), link.getFullPathName()));
+    hub.removeListener (&clipboard);
+}

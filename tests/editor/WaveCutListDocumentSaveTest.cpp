@@ -639,14 +639,15 @@ TEST_F (SaveFixture, SavingInPlaceAsksBeforeOverwritingAnotherRecordingMovedInto
     ASSERT_TRUE (document->loadFiles ({ a }).wasOk());
     edit ({ 0, 10 });
 
-    // Renamed in the file list: the open recording to x.wav, and b.wav to the open name.
-    juce::Array<AppNotificationCenter::FilePair> moves;
+    // Renamed by another program: the open recording to x.wav, and b.wav to the open name. The
+    // program hears of other files only.
     ASSERT_TRUE (a.moveFileTo (folder["x.wav"]));
-    moves.add ({ a, folder["x.wav"] });
     ASSERT_TRUE (b.moveFileTo (a));
-    moves.add ({ b, a });
+    juce::Array<AppNotificationCenter::FilePair> moves;
+    moves.add ({ folder["c.wav"], folder["d.wav"] });
     context->notificationCenter.notifyFilesMoved (moves);
     ASSERT_TRUE (document->isLoaded());   // changed: stays open
+    ASSERT_EQ (document->getFiles(), juce::Array<juce::File> ({ a }));
 
     juce::MemoryBlock other;
     ASSERT_TRUE (a.loadFileAsData (other));
@@ -669,12 +670,10 @@ TEST_F (SaveFixture, SavingInPlaceAsksBeforeOverwritingAnotherRecordingMovedInto
     EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", a.getFullPathName() }).output.trim(), "990");
     EXPECT_TRUE (document->getReplacedFiles().isEmpty());
 
-    // Unchanged, a move of another file into its place closes it like a move of its own file away.
-    moves.clear();
+    // Unchanged, a move of another file into its place by another program closes it at the next
+    // notice, like a move of its own file away.
     ASSERT_TRUE (a.moveFileTo (folder["y.wav"]));
-    moves.add ({ a, folder["y.wav"] });
     ASSERT_TRUE (folder["x.wav"].moveFileTo (a));
-    moves.add ({ folder["x.wav"], a });
     context->notificationCenter.notifyFilesMoved (moves);
     EXPECT_FALSE (document->isLoaded());
 }
@@ -973,7 +972,8 @@ TEST_F (FileListSaveFixture, SavesReachTheFileListThroughTheHub)
     EXPECT_TRUE (document->canUndo());
 }
 
-TEST_F (FileListSaveFixture, DeletingOrRenamingInTheFileListClosesOnlyAnUnchangedDocument)
+// Deleting closes an unchanged document only; a rename in the file list is followed, changed or not.
+TEST_F (FileListSaveFixture, DeletingInTheFileListClosesOnlyAnUnchangedDocumentARenameIsFollowed)
 {
     const struct
     {
@@ -1008,21 +1008,28 @@ TEST_F (FileListSaveFixture, DeletingOrRenamingInTheFileListClosesOnlyAnUnchange
             ASSERT_TRUE (model->deleteItems (rowsNamed (name), false));
 
         ASSERT_FALSE (file.exists());
-        EXPECT_EQ (document->isLoaded(), c.changed);
+        EXPECT_EQ (document->isLoaded(), c.changed || c.rename);
 
-        if (! c.changed)
+        if (! document->isLoaded())
         {
             EXPECT_EQ (document->getDocumentTitle(), "untitled");
             continue;
         }
 
-        // A later save in place writes the file again, as a new file.
-        EXPECT_EQ (document->getFiles(), juce::Array<juce::File> ({ file }));
+        const auto savedName = c.rename ? "moved " + name : name;
+        EXPECT_EQ (document->getFiles(), juce::Array<juce::File> ({ folder[savedName] }));
+
+        if (! c.changed)
+            continue;
+
+        // A later save in place writes the file under its name now: again, as a new file, when it
+        // was deleted.
         answers = { 1 };
         EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
         ASSERT_TRUE (waitForList());
-        EXPECT_EQ (listedFrames (name), 990);
+        EXPECT_EQ (listedFrames (savedName), 990);
         EXPECT_FALSE (document->hasChangedSinceSaved());
+        EXPECT_EQ (file.exists(), ! c.rename);
     }
 }
 } // namespace

@@ -322,6 +322,76 @@ TEST_F (FileListCommandsTest, InlineRename)
     EXPECT_FALSE (dir.getChildFile ("c.wav").exists());
 }
 
+// A set's name edited while its row changes: a member joining or leaving it meanwhile was not the
+// user's choice, so nothing is renamed and the user is told; an unchanged set is renamed whole.
+TEST_F (FileListCommandsTest, InlineRenameTakesOnlyTheFilesItsRowHeldWhenItOpened)
+{
+    WAVORIUM_REQUIRE_DISPLAY();
+    const auto& dir = files.getFolder();
+
+    for (auto name : { "Take_1.wav", "Take_2.wav", "Zed_1.wav", "Zed_2.wav", "Zed_3.wav" })
+        writeWav (dir.getChildFile (name));
+
+    listFolder (dir);
+    makePane (true);
+
+    const auto renameWhile = [&] (const juce::String& rowName, const juce::String& typed, const std::function<void()>& meanwhile)
+    {
+        errors.clear();
+        select ({ rowName });
+        ASSERT_TRUE (run (AppCommandIDs::rename));
+        ASSERT_NE (pane->getRenameEditor(), nullptr);
+
+        if (meanwhile)
+        {
+            meanwhile();
+            rig->fileListModel->refresh();
+            ASSERT_TRUE (pumpUntil ([this] { return rig->fileListModel->isIdle(); }, 20000));
+            testing_support::pumpFor (20);
+        }
+
+        auto* editor = pane->getRenameEditor();
+        ASSERT_NE (editor, nullptr);
+        ASSERT_NE (editor->getCurrentTextEditor(), nullptr);
+        editor->getCurrentTextEditor()->setText (typed, false);
+        editor->getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        testing_support::pumpFor (50);
+        ASSERT_TRUE (pumpUntil ([this] { return rig->fileListModel->isIdle(); }, 20000));
+    };
+
+    const auto names = [&]
+    {
+        juce::StringArray found;
+        for (const auto& f : dir.findChildFiles (juce::File::findFiles, false))
+            found.add (f.getFileName());
+        found.sort (false);
+        return found.joinIntoString (",");
+    };
+
+    testing_support::TempFolder recorder;
+    const auto written = writeWav (recorder["Take_3.wav"]);
+    juce::MemoryBlock third;
+    ASSERT_TRUE (written.loadFileAsData (third));
+
+    // A recorder writes a third take while the name is edited.
+    renameWhile ("Take_.wav", "Song_", [&] { ASSERT_TRUE (written.moveFileTo (dir.getChildFile ("Take_3.wav"))); });
+    EXPECT_EQ (errors, juce::StringArray (FileListPaneImpl::rowChangedWhileRenamingMessage));
+    EXPECT_EQ (names(), "Take_1.wav,Take_2.wav,Take_3.wav,Zed_1.wav,Zed_2.wav,Zed_3.wav");
+    juce::MemoryBlock after;
+    ASSERT_TRUE (dir.getChildFile ("Take_3.wav").loadFileAsData (after));
+    EXPECT_TRUE (after == third);
+
+    // A member leaves the set meanwhile.
+    renameWhile ("Zed_.wav", "Song_", [&] { ASSERT_TRUE (dir.getChildFile ("Zed_3.wav").deleteFile()); });
+    EXPECT_EQ (errors, juce::StringArray (FileListPaneImpl::rowChangedWhileRenamingMessage));
+    EXPECT_EQ (names(), "Take_1.wav,Take_2.wav,Take_3.wav,Zed_1.wav,Zed_2.wav");
+
+    // Unchanged: the whole set is renamed; Escape renames nothing and says nothing.
+    renameWhile ("Zed_.wav", "Song_", {});
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+    EXPECT_EQ (names(), "Song_1.wav,Song_2.wav,Take_1.wav,Take_2.wav,Take_3.wav");
+}
+
 TEST_F (FileListCommandsTest, CopyPathsRevealAndDragOut)
 {
     WAVORIUM_REQUIRE_DISPLAY();

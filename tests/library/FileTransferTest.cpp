@@ -162,8 +162,12 @@ TEST (FileTransfer, PastesAndDropsNeverOverwriteAndAnnounceOnlyWhatHappened)
         { "a link to a folder on the clipboard", { "S/a.wav", "Real/x.wav" }, { "B" },
           { { Op::copyPaste, { "S/a.wav", "S/link" }, "B" } },
           { "Copying folders here is not allowed." }, {}, "copy:S/a.wav,S/link", {}, {},
-          [] (TransferRig& rig) { ASSERT_TRUE (rig.at ("S/link").getParentDirectory().exists()
-                                               && rig.at ("Real").createSymbolicLink (rig.at ("S/link"), false)); } },
+          [] (TransferRig& rig)
+          {
+              ASSERT_TRUE (rig.at ("S/link").getParentDirectory().exists()
+                           && rig.at ("Real").createSymbolicLink (rig.at ("S/link"), false));
+              rig.putOnClipboard ({ "S/a.wav", "S/link" }, false);   // taken once the link is there
+          } },
         { "a dangling link in the folder takes the name", { "S/a.wav", "S/b.wav" }, { "B" },
           { { Op::cutPaste, { "S/a.wav", "S/b.wav" }, "B" } },
           { "A file with the same name already exists." }, {}, "cut:S/a.wav,S/b.wav", {}, {},
@@ -182,6 +186,23 @@ TEST (FileTransfer, PastesAndDropsNeverOverwriteAndAnnounceOnlyWhatHappened)
           { { Op::drop, { "Ext/a.wav" }, "" } }, {}, {}, "empty", {}, {} },
         { "paste with no folder listed", { "S/a.wav" }, {},
           { { Op::copyPaste, { "S/a.wav" }, "" } }, {}, {}, "copy:S/a.wav", {}, {} },
+        // Another program deleted a copied or cut file and gave its name to another: that one is not taken.
+        { "a copied name that another file took", { "S/a.wav", "S/b.wav", "S/c.wav" }, { "B" },
+          { { Op::copyPaste, { "S/c.wav", "S/a.wav" }, "B" } },
+          { "The specified file name is invalid." }, {}, "copy:S/c.wav,S/a.wav", {}, {},
+          [] (TransferRig& rig) { ASSERT_TRUE (rig.at ("S/a.wav").deleteFile() && rig.at ("S/b.wav").moveFileTo (rig.at ("S/a.wav"))); } },
+        { "a cut name that another file took", { "S/a.wav", "S/b.wav" }, { "B" },
+          { { Op::cutPaste, { "S/a.wav" }, "B" } },
+          { "The specified file name is invalid." }, {}, "cut:S/a.wav", {}, {},
+          [] (TransferRig& rig) { ASSERT_TRUE (rig.at ("S/a.wav").deleteFile() && rig.at ("S/b.wav").moveFileTo (rig.at ("S/a.wav"))); } },
+        { "a copied file written again in place is still the one taken", { "S/a.wav" }, { "B" },
+          { { Op::copyPaste, { "S/a.wav" }, "B" } },
+          {}, { "created:B/a.wav" }, "copy:S/a.wav", { { "B/a.wav", "S/a.wav" } }, {},
+          [] (TransferRig& rig)
+          {
+              juce::FileOutputStream out (rig.at ("S/a.wav"));
+              ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk() && out.writeText ("again", false, false, nullptr));
+          } },
     };
 
     for (const auto& c : cases)

@@ -1,0 +1,392 @@
+// The open recording follows the program's own renames of its file and of its folder, and the file
+// clipboard never pastes a file the user did not cut or copy; without and with a window manager.
+// Every file of the library is hashed before and after.
+#include "program/ProgramTestSupport.h"
+
+using namespace program_test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int numFrames = 480000;   // 10 s
+
+bool writeRecording (const juce::File& file, int seed)
+{
+    juce::AudioBuffer<float> data (2, numFrames);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        juce::Random random (seed + c);
+
+        for (int i = 0; i < numFrames; ++i)
+            data.setSample (c, i, (random.nextFloat() - 0.5f) * (0.2f + 0.8f * (float) ((i / 9600) % 5) / 4.0f));
+    }
+
+    juce::WavAudioFormat wav;
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 16, {}, 0));
+
+    if (writer == nullptr)
+        return false;
+
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (data, 0, numFrames);
+}
+
+juce::String treeId (const juce::File& folder)
+{
+    return folder.getFullPathName().replaceCharacter ('/', '\\');
+}
+
+juce::int64 framesOf (const juce::File& file)
+{
+    return testing_support::runProgram ({ "soxi", "-s", file.getFullPathName() }).output.trim().getLargeIntValue();
+}
+
+/** The hash list of hashTree with one file's line taken out: its hash, or empty when it is not there. */
+juce::String takeLine (juce::StringArray& lines, const juce::String& relativePath)
+{
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i].startsWith (relativePath + " "))
+        {
+            const auto hash = lines[i].fromLastOccurrenceOf (" ", false, false);
+            lines.remove (i);
+            return hash;
+        }
+    }
+
+    return {};
+}
+
+// Places in the main window (content 1280 x 960 below the title bar, the player drawer 300 deep,
+// both bars of the file list shown): the tree's rows (20 high; the library's folders one level in),
+// the file list's rows (22 high), the selection read-outs and the player's title.
+constexpr int treeRowY0 = 24 + 68 + 10;
+constexpr int firstRowX = 600, firstRowY = 482, listRowHeight = 22;
+constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
+constexpr int contextItemDX = 96, contextRenameDY = 136;
+const juce::Rectangle<int> titleArea (205, 46, 600, 24);
+const juce::Rectangle<int> firstNameArea { 206, 475, 60, 14 };
+
+/** The library's folders in the tree's order: the root, then dst, open and src. */
+constexpr int dstRow = 1, openRow = 2, srcRow = 3;
+
+juce::Rectangle<int> treeNameArea (int row)
+{
+    return { 64, treeRowY0 + 20 * row - 7, 30, 14 };
+}
+} // namespace
+
+class FollowRenamesProgramTest : public testing::TestWithParam<XSetup>
+{
+protected:
+    void SetUp() override
+    {
+        if (! x.isOpen())
+            GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+
+        for (auto* tool : { "xdotool", "soxi", "sha256sum", "tesseract" })
+            if (testing_support::findProgram (tool).isEmpty())
+                GTEST_SKIP() << tool << " is needed (scripts/test installs it)";
+
+        if (GetParam() == XSetup::openbox)
+        {
+            windowManager = std::make_unique<WindowManagerProcess>();
+
+            if (! windowManager->started())
+                GTEST_SKIP() << "no window manager can run here (openbox missing or the display is shared)";
+        }
+
+        int seed = 3;
+
+        for (auto* path : { "open/edit.wav", "src/a.wav", "src/b.wav", "src/c.wav" })
+        {
+            ASSERT_TRUE (root.getChildFile (path).getParentDirectory().createDirectory().wasOk());
+            ASSERT_TRUE (writeRecording (root.getChildFile (path), seed += 10)) << path;
+        }
+
+        ASSERT_TRUE (root.getChildFile ("dst").createDirectory().wasOk());
+
+        // The trash lies in the test's own folder.
+        hadDataHome = std::getenv ("XDG_DATA_HOME") != nullptr;
+        previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+        ::setenv ("XDG_DATA_HOME", dataHome.getFolder().getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (program != nullptr && program->isRunning())
+        {
+            x.requestClose (window);
+
+            if (auto question = waitForWindow (x, 5000, "File has been changed"))
+                pressKeys (question, { "d" });
+
+            program->waitForExit (10000);
+        }
+
+        program.reset();
+
+        if (hadDataHome)
+            ::setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
+        else
+            ::unsetenv ("XDG_DATA_HOME");
+    }
+
+    /** Starts the program with the folder listed. */
+    void start (const juce::File& listed)
+    {
+        ProgramSettings settings;
+        settings.roots.add (root);
+        settings.openTreeIds.add (treeId (root));
+        settings.selectedTreeIds.add ("/root/" + treeId (root) + "/" + treeId (listed));
+        settings.playerSelectMode = 1;
+        const auto settingsFile = config["VORN/OMBRIX Wavorium/settings.xml"];
+        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (writeProgramSettings (settingsFile, settings));
+
+        program = std::make_unique<ProgramProcess> (config.getFolder());
+        ASSERT_TRUE (program->started());
+        window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        settledArea (x, window);
+        ASSERT_TRUE (waitForListedName (firstNameArea));
+    }
+
+    /** Waits until the file list shows a name in the area (the folder is listed). */
+    bool waitForListedName (juce::Rectangle<int> area)
+    {
+        return waitFor ([&]
+        {
+            const auto shot = x.capture (window, area);
+
+            if (! shot.isValid())
+                return false;
+
+            const auto background = shot.getPixelAt (0, 0);
+            int marks = 0;
+
+            for (int py = 0; py < shot.getHeight(); ++py)
+                for (int px = 0; px < shot.getWidth(); ++px)
+                    marks += shot.getPixelAt (px, py) != background ? 1 : 0;
+
+            return marks >= 10;
+        }, 30000);
+    }
+
+    /** Plain keys, as a user types them: nothing moves the X focus first. */
+    static bool keys (const juce::StringArray& toPress)
+    {
+        for (auto& key : toPress)
+        {
+            juce::Thread::sleep (300);
+
+            if (! xdotool ({ "key", key }))
+                return false;
+        }
+
+        juce::Thread::sleep (500);
+        return true;
+    }
+
+    bool click (int cx, int cy, int button = 1)
+    {
+        const bool clicked = xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (cx), juce::String (cy) })
+                          && xdotool ({ "click", juce::String (button) });
+        juce::Thread::sleep (500);
+        return clicked;
+    }
+
+    bool clickListRow (int row) { return click (firstRowX, firstRowY + listRowHeight * row); }
+    bool clickTreeRow (int row) { return click (200 / 2, treeRowY0 + 20 * row); }
+
+    bool waitForChange (juce::Rectangle<int> area, const juce::Image& before)
+    {
+        const bool changed = before.isValid() && waitFor ([&] { return ! samePixels (x.capture (window, area), before); }, 20000);
+
+        if (! changed)
+            ADD_FAILURE() << "nothing changed; the window is in " << keepImage (x.capture (window, { 0, 0, 1280, 960 }), "follow-renames");
+
+        return changed;
+    }
+
+    static bool typeAndReturn (const juce::String& text)
+    {
+        return xdotool ({ "type", "--delay", "60", text }) && keys ({ "Return" });
+    }
+
+    /** The player's title as the user reads it. */
+    bool titleReads (const juce::String& expected)
+    {
+        juce::String read;
+        const bool ok = waitFor ([&] { return (read = readTextAt (x, window, titleArea, ocr.getFolder())) == expected; }, 20000);
+        EXPECT_TRUE (ok) << "the title reads \"" << read << "\", not \"" << expected << "\"";
+        return ok;
+    }
+
+    /** Opens the first row of the list in the editor and cuts 2 s to 3 s from it. */
+    void openAndCut()
+    {
+        ASSERT_TRUE (clickListRow (0));
+        ASSERT_TRUE (titleReads ("edit.wav"));
+
+        const auto type = [] (const juce::String& text) { return xdotool ({ "type", "--delay", "40", text }); };
+        ASSERT_TRUE (click (selectionStartX, readOutY) && keys ({ "ctrl+a" }) && type ("00:00:02.000") && keys ({ "Return" }));
+        ASSERT_TRUE (click (selectionEndX, readOutY) && keys ({ "ctrl+a" }) && type ("00:00:03.000") && keys ({ "Return" }));
+        ASSERT_TRUE (keys ({ "ctrl+x" }));
+        ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+        ASSERT_TRUE (titleReads ("edit.wav*"));
+    }
+
+    /** Save, answered "Save"; true once the file has the edit, false at an error box or none. */
+    bool saveInto (const juce::File& file)
+    {
+        if (! keys ({ "ctrl+s" }))
+            return false;
+
+        auto question = waitForWindow (x, 20000, "File has been changed");
+
+        if (question == 0 || ! pressKeys (question, { "Return" }))   // "Save"
+            return false;
+
+        bool failed = false;
+        const bool saved = waitFor ([&]
+        {
+            failed = x.findWindow ("ERROR") != 0;
+            return failed || (file.existsAsFile() && framesOf (file) == numFrames - 48000);
+        }, 60000);
+
+        return saved && ! failed && waitUntilGone (x, "Work in progress...", 60000);
+    }
+
+    XConnection x;
+    std::unique_ptr<WindowManagerProcess> windowManager;
+    testing_support::TempFolder config, dataHome, data, ocr;
+    const juce::File root = data["Library"];
+    std::unique_ptr<ProgramProcess> program;
+    Window window = 0;
+    bool hadDataHome = false;
+    juce::String previousDataHome;
+};
+
+TEST_P (FollowRenamesProgramTest, ARecordingRenamedWhileEditedIsSavedUnderItsNewName)
+{
+    const auto open = root.getChildFile ("open");
+    auto before = juce::StringArray::fromLines (hashTree (root));
+    ASSERT_NO_FATAL_FAILURE (start (open));
+    ASSERT_NO_FATAL_FAILURE (openAndCut());
+
+    // F2 in the file list, where the row stays highlighted. Without a window manager the first
+    // click after the progress window does not move the keyboard focus to the list; the second,
+    // later than a double click, does.
+    ASSERT_TRUE (clickListRow (0));
+    juce::Thread::sleep (700);
+    ASSERT_TRUE (clickListRow (0));
+    const auto nameBefore = x.capture (window, firstNameArea);
+    ASSERT_TRUE (keys ({ "F2" }));
+    ASSERT_TRUE (waitForChange (firstNameArea, nameBefore));
+    ASSERT_TRUE (typeAndReturn ("edit3"));
+    ASSERT_TRUE (waitFor ([&] { return open.getChildFile ("edit3.wav").existsAsFile(); }, 20000));
+    titleReads ("edit3.wav*");
+
+    EXPECT_TRUE (saveInto (open.getChildFile ("edit3.wav")));
+    EXPECT_FALSE (open.getChildFile ("edit.wav").exists()) << "the edit was written under the old name";
+
+    auto after = juce::StringArray::fromLines (hashTree (root));
+    const auto oldHash = takeLine (before, "open/edit.wav");
+    const auto newHash = takeLine (after, "open/edit3.wav");
+    EXPECT_NE (newHash, oldHash) << "the renamed file lacks the edit";
+    EXPECT_EQ (after, before) << "no other file changed";
+    EXPECT_EQ (framesOf (open.getChildFile ("edit3.wav")), numFrames - 48000);
+}
+
+TEST_P (FollowRenamesProgramTest, ARecordingWhoseFolderIsRenamedWhileEditedIsSavedInTheRenamedFolder)
+{
+    const auto open = root.getChildFile ("open"), renamed = root.getChildFile ("edit2");
+    auto before = juce::StringArray::fromLines (hashTree (root));
+    ASSERT_NO_FATAL_FAILURE (start (open));
+    ASSERT_NO_FATAL_FAILURE (openAndCut());
+
+    // "Rename" from the folder's context menu in the tree.
+    ASSERT_TRUE (click (200 / 2, treeRowY0 + 20 * openRow, 3));
+    ASSERT_TRUE (waitFor ([&] { return x.findWindow ("menu") != 0; }, 20000));
+    const auto nameBefore = x.capture (window, treeNameArea (openRow));
+    ASSERT_TRUE (click (200 / 2 + contextItemDX, treeRowY0 + 20 * openRow + contextRenameDY));
+    ASSERT_TRUE (waitForChange (treeNameArea (openRow), nameBefore));
+    ASSERT_TRUE (typeAndReturn ("edit2"));
+    ASSERT_TRUE (waitFor ([&] { return renamed.isDirectory() && ! open.exists(); }, 20000));
+    titleReads ("edit.wav*");
+
+    EXPECT_TRUE (saveInto (renamed.getChildFile ("edit.wav")));
+    EXPECT_FALSE (open.exists()) << "the old folder was made again";
+
+    auto after = juce::StringArray::fromLines (hashTree (root));
+    const auto oldHash = takeLine (before, "open/edit.wav");
+    const auto newHash = takeLine (after, "edit2/edit.wav");
+    EXPECT_NE (newHash, oldHash) << "the recording in the renamed folder lacks the edit";
+    before.removeString ("open/");
+    after.removeString ("edit2/");
+    EXPECT_EQ (after, before) << "no other file changed";
+}
+
+TEST_P (FollowRenamesProgramTest, APasteTakesNoFileThatCameToTheNameOfOneCutOrCopied)
+{
+    const auto src = root.getChildFile ("src"), dst = root.getChildFile ("dst");
+    const auto hashOf = [] (const juce::File& f)
+    {
+        return testing_support::runProgram ({ "sha256sum", "-b", f.getFullPathName() }).output.upToFirstOccurrenceOf (" ", false, false);
+    };
+    const auto hashA = hashOf (src.getChildFile ("a.wav")), hashB = hashOf (src.getChildFile ("b.wav")),
+               hashC = hashOf (src.getChildFile ("c.wav"));
+    ASSERT_NO_FATAL_FAILURE (start (src));
+
+    // Cut a.wav, then trash it with the program.
+    ASSERT_TRUE (clickListRow (0));
+    ASSERT_TRUE (keys ({ "ctrl+x", "Delete" }));
+    auto confirm = waitForWindow (x, 20000, "Confirm");
+    ASSERT_NE (confirm, 0u);
+    ASSERT_TRUE (pressKeys (confirm, { "Return" }));   // "Move to trashbin"
+    ASSERT_TRUE (waitFor ([&] { return ! src.getChildFile ("a.wav").exists(); }, 20000));
+    ASSERT_TRUE (waitUntilGone (x, "Confirm", 20000));
+
+    // Rename b.wav, now the first row, to "a".
+    ASSERT_TRUE (clickListRow (0));
+    const auto nameBefore = x.capture (window, firstNameArea);
+    ASSERT_TRUE (keys ({ "F2" }));
+    ASSERT_TRUE (waitForChange (firstNameArea, nameBefore));
+    ASSERT_TRUE (typeAndReturn ("a"));
+    ASSERT_TRUE (waitFor ([&] { return src.getChildFile ("a.wav").existsAsFile() && ! src.getChildFile ("b.wav").exists(); }, 20000));
+
+    // Paste into dst: the clipboard no longer holds the trashed file, so nothing is pasted.
+    ASSERT_TRUE (clickTreeRow (dstRow));
+    ASSERT_TRUE (keys ({ "ctrl+v" }));
+
+    // Copy c.wav; another program trashes it and gives its name to a.wav; Paste into dst says why
+    // it takes nothing.
+    ASSERT_TRUE (clickTreeRow (srcRow));
+    ASSERT_TRUE (waitForListedName (firstNameArea));
+    ASSERT_TRUE (src.getChildFile ("a.wav").existsAsFile()) << "the paste took the former b.wav";
+    ASSERT_TRUE (clickListRow (1));   // c.wav, after a.wav
+    ASSERT_TRUE (keys ({ "ctrl+c" }));
+    ASSERT_TRUE (src.getChildFile ("c.wav").moveFileTo (data["elsewhere.wav"]));
+    ASSERT_TRUE (src.getChildFile ("a.wav").moveFileTo (src.getChildFile ("c.wav")));
+    ASSERT_TRUE (clickTreeRow (dstRow));
+    ASSERT_TRUE (keys ({ "ctrl+v" }));
+
+    auto error = waitForWindow (x, 20000, "ERROR");
+    EXPECT_NE (error, 0u) << "the paste said nothing";
+    if (error != 0)
+    {
+        settledArea (x, error);
+        pressKeys (error, { "Return" });
+        waitUntilGone (x, "ERROR", 20000);
+    }
+
+    EXPECT_EQ (dst.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 0) << hashTree (dst);
+    EXPECT_EQ (hashTree (src), "c.wav " + hashB) << "the former b.wav stays where it is, unchanged";
+    EXPECT_EQ (hashOf (data["elsewhere.wav"]), hashC);
+    EXPECT_EQ (hashOf (dataHome["Trash/files/a.wav"]), hashA);
+}
+
+INSTANTIATE_TEST_SUITE_P (Program, FollowRenamesProgramTest, testing::Values (XSetup::bare, XSetup::openbox), xSetupName);
