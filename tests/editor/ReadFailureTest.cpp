@@ -1,4 +1,5 @@
 #include "DocumentTestSupport.h"
+#include "audiofiles/WavTestFiles.h"
 #include "audiofiles/RegularFileInputStream.h"
 #include "audiofiles/WavAudioFormatReader.h"
 #include "editor/WaveSourceFileCreateTempCopyWorker.h"
@@ -68,10 +69,10 @@ protected:
 
     juce::File tempCopy() const { return document->getCutList().front().source->files[0]; }
 
-    void armFor (const juce::File& file)
+    void armFor (const juce::File& file, juce::int64 offset = failFrom)
     {
-        ASSERT_TRUE (read_failure::arm (read_failure::controlFile(), file, failFrom));
-        ASSERT_TRUE (read_failure::readsFailFrom (file, failFrom)) << "the shim is not loaded";
+        ASSERT_TRUE (read_failure::arm (read_failure::controlFile(), file, offset));
+        ASSERT_TRUE (read_failure::readsFailFrom (file, offset)) << "the shim is not loaded";
     }
 
     int runSave (std::function<void (WaveCutListDocument::SaveCallback)> operation)
@@ -147,6 +148,28 @@ TEST_F (ReadFailureChild, DISABLED_StreamAndReader)
     read_failure::disarm (read_failure::controlFile());
 
     EXPECT_TRUE (reader->read (buffer.getArrayOfWritePointers(), 2, firstFailingFrame - 10, 1000)) << "a transient error passes";
+}
+
+// A chunk after the samples that cannot be read (a comment the file list shows, metadata a save
+// keeps) gives no reader: the file is not shown or edited without it.
+TEST_F (ReadFailureChild, DISABLED_ChunkAfterTheSamples)
+{
+    using namespace wav_test_files;
+    juce::MemoryBlock info;
+    appendId (info, "INFO");
+    const auto comment = chunk ("ICMT", bytes ({ 't', 'a', 'k', 'e', 0, 0 }));
+    info.append (comment.getData(), comment.getSize());
+    const auto bytes = riff ({ chunk ("fmt ", fmtBody (1, 2, 48000, 16)), chunk ("data", zeros (4000)), chunk ("LIST", info) });
+    const auto file = folder["take.wav"];
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    auto reader = RegularFileInputStream::createReaderFor (context->formatManager, file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->metadataValues.getValue ("ICMT", {}), "take");
+
+    armFor (file, (juce::int64) bytes.getSize() - 4);
+    EXPECT_EQ (RegularFileInputStream::createReaderFor (context->formatManager, file), nullptr);
+    EXPECT_EQ (WaveSourceFile::create (context->formatManager, { file }, false), nullptr);
 }
 
 // A file that fails to read shows no waveform, neither in the file list nor in the editor, and no
@@ -309,7 +332,7 @@ TEST_F (ReadFailureChild, DISABLED_MuteAndFades)
 // holds nothing.
 TEST (ReadFailure, EveryJobEndsWithReadFailedAndLeavesTheRecordingAsItWas)
 {
-    const char* const cases[] = { "StreamAndReader", "Thumbnails", "TempCopy", "SaveAfterCut", "SaveAsOfTheRecording", "SaveAsAfterCut",
+    const char* const cases[] = { "StreamAndReader", "ChunkAfterTheSamples", "Thumbnails", "TempCopy", "SaveAfterCut", "SaveAsOfTheRecording", "SaveAsAfterCut",
                                   "MultiMonoMember", "Paste", "Normalize", "MuteAndFades" };
 
     for (const auto* name : cases)
