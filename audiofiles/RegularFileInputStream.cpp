@@ -88,10 +88,19 @@ int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
     {
         const auto numRead = ::pread (fd, dest + total, (size_t) (maxBytesToRead - total), (off_t) position);
 
-        if (numRead < 0 && errno == EINTR)
-            continue;
+        if (numRead < 0)
+        {
+            if (errno == EINTR)
+                continue;
 
-        if (numRead <= 0)
+            // Kept without allocating: the audio thread reads through this stream too.
+            if (readError == 0)
+                readError = errno != 0 ? errno : EIO;
+
+            break;
+        }
+
+        if (numRead == 0)
             break;
 
         total += (int) numRead;

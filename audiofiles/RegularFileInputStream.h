@@ -8,6 +8,9 @@
     named pipe for reading waits until a writer comes, so a pipe named like a recording (or put in the
     place of one after it was listed) would stop the reading thread for ever. Reads use their own
     position, so copies made by reopen() on one descriptor never disturb each other.
+
+    A read that the system refuses (a disk or a share that drops out) ends with the bytes read before
+    the failure, and the stream keeps the error: a short read is then a failure, never the file's end.
 */
 class RegularFileInputStream : public juce::InputStream
 {
@@ -17,6 +20,10 @@ public:
 
     /** False when the path could not be opened or is no regular file (a link to one is followed). */
     bool openedOk() const noexcept { return fd >= 0; }
+
+    /** The error (an errno value) of the first read that failed, or 0. Reads go on being tried. */
+    int getReadError() const noexcept { return readError; }
+    bool hasFailed() const noexcept { return readError != 0; }
 
     /** Another stream on the same open file, from its start; null when this one is not open. */
     std::unique_ptr<RegularFileInputStream> reopen() const;
@@ -37,6 +44,7 @@ private:
 
     int fd = -1;
     juce::int64 position = 0;
+    int readError = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RegularFileInputStream)
 };

@@ -1,4 +1,5 @@
 #include "audiofiles/WavAudioFormatReader.h"
+#include "audiofiles/RegularFileInputStream.h"
 #include "audiofiles/WavChannelLayout.h"
 #include "audiofiles/WavMetadataChunks.h"
 
@@ -56,13 +57,38 @@ bool isOggVorbisTag (uint32 tag) noexcept
 {
     return (tag >= 0x674f && tag <= 0x6751) || (tag >= 0x676f && tag <= 0x6771);
 }
+
+/** True when a file stream refused a read: what was parsed may lack chunks the file holds. */
+bool streamFailed (InputStream* stream)
+{
+    if (auto* own = dynamic_cast<RegularFileInputStream*> (stream))
+        return own->hasFailed();
+
+    if (auto* file = dynamic_cast<FileInputStream*> (stream))
+        return file->getStatus().failed();
+
+    return false;
+}
+
+void clearFrames (int* const* destChannels, int numDestChannels, int startOffset, int numFrames) noexcept
+{
+    for (int ch = 0; ch < numDestChannels; ++ch)
+        if (destChannels[ch] != nullptr)
+            zeromem (destChannels[ch] + startOffset, sizeof (int) * static_cast<size_t> (numFrames));
+}
 } // namespace
 
 WavAudioFormatReader::WavAudioFormatReader (InputStream* sourceStream)
     : AudioFormatReader (sourceStream, "WAV file")
 {
     if (input != nullptr)
+    {
         parse();
+
+        // A header or a metadata chunk that could not be read is no reason to show the rest as the file.
+        if (streamFailed (input) && ! isSubformatOggVorbis)
+            bytesPerFrame = 0;
+    }
 
     if (isUsable())
     {
@@ -265,6 +291,18 @@ void WavAudioFormatReader::readDataChunk (uint32 chunkSize, int64& chunkEnd)
         }
     }
 
+    // A header may claim more than the file holds (a recorder that streamed it and never came back to
+    // fill in the size, or a copy cut short): the samples are the whole frames that are there, as other
+    // programs read them, fixed now even when the file grows later. A data chunk followed by other
+    // chunks ends well before the end of the file and keeps its size.
+    const auto fileLength = input->getTotalLength();
+
+    if (fileLength >= dataChunkStart && dataLength > fileLength - dataChunkStart)
+    {
+        const auto available = fileLength - dataChunkStart;
+        dataLength = bytesPerFrame > 0 ? available - available % bytesPerFrame : available;
+    }
+
     lengthInSamples = bytesPerFrame > 0 ? dataLength / bytesPerFrame : 0;
 }
 
@@ -299,10 +337,14 @@ bool WavAudioFormatReader::readSamples (int* const* destChannels, int numDestCha
     {
         const auto frames = jmin (framesPerBuffer, numSamples);
         const auto bytes = frames * bytesPerFrame;
-        const auto bytesRead = jmax (0, input->read (readBuffer.get(), bytes));
 
-        if (bytesRead < bytes)
-            zeromem (readBuffer.get() + bytesRead, static_cast<size_t> (bytes - bytesRead));
+        // The length never runs past the end of the file as it was opened, so bytes missing here are
+        // a read that failed (or a file cut short since): silence in the buffer, and the caller is told.
+        if (input->read (readBuffer.get(), bytes) != bytes)
+        {
+            clearFrames (destChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
+            return false;
+        }
 
         converter.convert (readBuffer.get(), destChannels, numDestChannels, startOffsetInDestBuffer, frames);
         startOffsetInDestBuffer += frames;
@@ -322,12 +364,15 @@ bool WavAudioFormatReader::readRawFrames (void* dest, int64 startFrame, int numF
     if (numBytes > std::numeric_limits<int>::max())
         return false;
 
-    // As in readSamples: what a short file does not hold reads as silence.
+    // As in readSamples: bytes that do not arrive are a failed read, never silence.
     input->setPosition (dataChunkStart + startFrame * bytesPerFrame);
     const auto bytesRead = jmax (0, input->read (dest, (int) numBytes));
 
     if (bytesRead < numBytes)
+    {
         zeromem (static_cast<char*> (dest) + bytesRead, static_cast<size_t> (numBytes - bytesRead));
+        return false;
+    }
 
     return true;
 }

@@ -17,14 +17,16 @@ public:
     explicit WavAudioFormatReader (InputStream* sourceStream);
     ~WavAudioFormatReader() override;
 
+    /** Frames past the length read as zeros; a read of frames within it that fails leaves zeros in
+        the rest of the destination and returns false. */
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       int64 startSampleInFile, int numSamples) override;
 
     AudioChannelSet getChannelLayout() override;
 
     /** Reads whole frames of the sample data as the file stores them (interleaved, little-endian), for
-        a caller that converts them in one pass; bytes that a short file lacks read as zeros, as in
-        readSamples. False when the frames do not lie within the length. */
+        a caller that converts them in one pass. False when the frames do not lie within the length or
+        the read fails (the bytes not read are then zeros), as in readSamples. */
     bool readRawFrames (void* dest, int64 startFrame, int numFrames);
 
     /** Clears the part of a read that lies past the length and returns how many frames remain to
@@ -36,7 +38,7 @@ public:
     bool isUsable() const noexcept;
 
     int64 dataChunkStart = 0;
-    int64 dataLength = 0;
+    int64 dataLength = 0;           // never more than the file held from dataChunkStart when it was parsed
     int bytesPerFrame = 0;          // 0: an encoding this reader cannot decode
     bool isRF64 = false;
     bool isSubformatOggVorbis = false;

@@ -368,7 +368,7 @@ WaveDocumentJobRunner::Completion<OutcomeType> WaveCutListDocumentImpl::makeComp
     };
 }
 
-void WaveCutListDocumentImpl::ensureTempCopyThen (Body body)
+void WaveCutListDocumentImpl::ensureTempCopyThen (Body body, std::function<void (bool cancelled)> onFailure)
 {
     if (workingOnTempCopy)
     {
@@ -383,32 +383,33 @@ void WaveCutListDocumentImpl::ensureTempCopyThen (Body body)
 
     jobs->createTempCopy (context->formatManager, source, "Copying...",
                           makeCompletion<WaveDocumentJobRunner::TempCopyOutcome> (
-                              [body] (WaveCutListDocumentImpl& self, const WaveDocumentJobRunner::TempCopyOutcome& outcome)
+                              [body, onFailure] (WaveCutListDocumentImpl& self, const WaveDocumentJobRunner::TempCopyOutcome& outcome)
                               {
-                                  self.tempCopyFinished (outcome, body);
+                                  if (! self.tempCopyFinished (outcome, body) && onFailure)
+                                      onFailure (outcome.cancelled);
                               }));
 }
 
-void WaveCutListDocumentImpl::tempCopyFinished (const WaveDocumentJobRunner::TempCopyOutcome& outcome, const Body& body)
+bool WaveCutListDocumentImpl::tempCopyFinished (const WaveDocumentJobRunner::TempCopyOutcome& outcome, const Body& body)
 {
     if (! outcome.succeeded())
     {
         if (! outcome.cancelled)
             showError (outcome.result);
 
-        return;
+        return false;
     }
 
     auto newSource = outcome.tempSource;
 
     if (newSource == nullptr || cutList.empty() || workingOnTempCopy)
-        return;
+        return false;
 
     // The copy was read from the paths: when another file now sits there, it is not this recording.
     if (! getReplacedFiles().isEmpty())
     {
         showError (wrongTempCopyText());
-        return;
+        return false;
     }
 
     auto& first = cutList.front();
@@ -419,7 +420,7 @@ void WaveCutListDocumentImpl::tempCopyFinished (const WaveDocumentJobRunner::Tem
         || newSource->getLengthInFrames() < first.end)
     {
         showError (wrongTempCopyText());
-        return;
+        return false;
     }
 
     if (newSource != oldSource)
@@ -429,6 +430,7 @@ void WaveCutListDocumentImpl::tempCopyFinished (const WaveDocumentJobRunner::Tem
     listeners.call ([this, &oldSource, &newSource] (Listener& l) { l.sourceReplaced (this, oldSource, newSource); });
 
     body();
+    return true;
 }
 
 bool WaveCutListDocumentImpl::acceptEdit (bool canDoIt, Body body)
@@ -941,8 +943,15 @@ void WaveCutListDocumentImpl::render (const juce::Array<juce::File>& targets, Sa
         return;
     }
 
-    // The render reads temporary files only, never a file it is about to overwrite.
-    ensureTempCopyThen ([this, targets, callback] { launchRender (targets, callback); });
+    // The render reads temporary files only, never a file it is about to overwrite. A save whose copy
+    // fails ends as a failed save, so that a caller waiting for it (a quit, another recording) goes on.
+    ensureTempCopyThen ([this, targets, callback] { launchRender (targets, callback); },
+                        [callback] (bool cancelled)
+                        {
+                            if (callback)
+                                callback (cancelled ? juce::FileBasedDocument::userCancelledSave
+                                                    : juce::FileBasedDocument::failedToWriteToFile);
+                        });
 }
 
 void WaveCutListDocumentImpl::launchRender (const juce::Array<juce::File>& targets, SaveCallback callback)

@@ -148,8 +148,11 @@ private:
     void movePositions (const std::function<void (CuePositionKeys&)>& edit);
     bool acceptEdit (bool canDoIt, Body body);
 
-    void ensureTempCopyThen (Body body);
-    void tempCopyFinished (const WaveDocumentJobRunner::TempCopyOutcome& outcome, const Body& body);
+    /** Runs the body once the document works on a temporary copy; when no copy can be made,
+        onFailure hears whether the user cancelled it. */
+    void ensureTempCopyThen (Body body, std::function<void (bool cancelled)> onFailure = {});
+    /** True when the body ran. */
+    bool tempCopyFinished (const WaveDocumentJobRunner::TempCopyOutcome& outcome, const Body& body);
 
     void cutNow (Range range);
     void copyNow (Range range);

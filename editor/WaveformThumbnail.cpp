@@ -106,9 +106,10 @@ private:
 
         const auto n = (int) juce::jmin ((juce::int64) fillBlockFrames, end - position);
 
-        // A block that fails to read is left as it was (silence) and the fill goes on.
+        // A block that fails to read ends the fill: what follows stays empty rather than flat, and
+        // the levels, incomplete, are not cached.
         if (! reader->read (buffer.getArrayOfWritePointers(), owner.numChannels, position, n))
-            buffer.clear (0, n);
+            return false;
 
         owner.levels[0]->addBlock (position, buffer, 0, n);
 
@@ -392,8 +393,12 @@ void WaveformThumbnail::readColumnsFromFile (std::vector<std::vector<Column>>& o
 
         const auto f1 = juce::jmin (map.frames (j1 - 1).getEnd(), lengthInFrames);
 
+        // Columns whose samples cannot be read stay empty: a flat line would pass for silence.
         if (f1 > f0 && ! drawReader->read (samples.getArrayOfWritePointers(), numChannels, f0, (int) (f1 - f0)))
-            samples.clear();
+        {
+            j0 = j1;
+            continue;
+        }
 
         for (int j = j0; j < j1; ++j)
         {

@@ -66,8 +66,17 @@ int ThumbnailLoader::useTimeSlice()
     {
         const auto todo = (int) juce::jmin ((juce::int64) buffer.getNumSamples(), length - position);
 
-        // A file cut short after it was listed reads as silence past its end.
-        reader->read (&buffer, 0, todo, position, true, true);
+        // A file that cannot be read shows nothing: a flat line would pass for a silent recording,
+        // and it is not cached, so the file is read again when it is next shown.
+        if (! reader->read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), position, todo))
+        {
+            reader.reset();
+            buffer.setSize (0, 0);
+            thumbnail.clear();
+            finished = true;
+            return -1;
+        }
+
         thumbnail.addBlock (position, buffer, 0, todo);
         position += todo;
     }

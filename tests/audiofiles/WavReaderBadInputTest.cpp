@@ -39,7 +39,8 @@ struct BadInput
 };
 } // namespace
 
-// Each lying or unsupported file either gives no reader or a reader whose length is as stated.
+// Each lying or unsupported file either gives no reader or a reader whose length is as stated: never
+// more whole frames than the file holds after the start of its data.
 TEST (WavReaderBadInput, Table)
 {
     const BadInput cases[] = {
@@ -57,7 +58,8 @@ TEST (WavReaderBadInput, Table)
         { "zero-size unknown chunk between fmt and data", riff ({ fmt16, chunk ("zero", {}), chunk ("data", pcm16Stereo (4)) }), true, 4 },
         { "zero-size unknown chunk before fmt", riff ({ chunk ("zero", {}), fmt16, chunk ("data", pcm16Stereo (4)) }), true, 4 },
         { "zero bytes after the data", riff ({ fmt16, chunk ("data", pcm16Stereo (4)), zeros (4096) }), true, 4 },
-        { "data runs past the end of the file", riff ({ fmt16, chunk ("data", pcm16Stereo (4), 4000) }), true, 1000 },
+        { "data runs past the end of the file", riff ({ fmt16, chunk ("data", pcm16Stereo (4), 4000) }), true, 4 },
+        { "data runs past the end inside a frame", [] { auto b = riff ({ fmt16, chunk ("data", pcm16Stereo (4), 4000) }); b.setSize (b.getSize() - 3); return b; }(), true, 3 },
         { "RIFF size past the end of the file", riff ({ fmt16, chunk ("data", pcm16Stereo (4)) }, 0xfffffff0), true, 4 },
         { "chunk size past the end of the file", riff ({ fmt16, chunk ("data", pcm16Stereo (4)), chunk ("LIST", bytes ({ 'a', 'd', 't', 'l' }), 0xfffffff0) }), true, 4 },
         { "ADPCM tag", riff ({ chunk ("fmt ", fmtBody (2, 1, 8000, 4)), chunk ("data", zeros (10)) }), false, 0 },
@@ -82,7 +84,8 @@ TEST (WavReaderBadInput, Table)
         { "ds64 shorter than 28 bytes", rf64 (16, { fmt16, chunk ("data", pcm16Stereo (4)) }, -1, 24), false, 0 },
         { "RF64", rf64 (16, { fmt16, chunk ("data", pcm16Stereo (4), 0xffffffff) }), true, 4 },
         { "RF64 with a negative data size", rf64 (-16, { fmt16, chunk ("data", pcm16Stereo (4), 0xffffffff) }), true, 0 },
-        { "RF64 with the largest data size", rf64 (std::numeric_limits<juce::int64>::max(), { fmt16, chunk ("data", pcm16Stereo (4)) }), true, -1 },
+        { "RF64 with the largest data size", rf64 (std::numeric_limits<juce::int64>::max(), { fmt16, chunk ("data", pcm16Stereo (4)) }), true, 4 },
+        { "RF64 data size past the end of the file", rf64 (4000, { fmt16, chunk ("data", pcm16Stereo (4), 0xffffffff) }), true, 4 },
         { "RF64 with the largest RIFF size", rf64 (16, { fmt16, chunk ("data", pcm16Stereo (4)) }, std::numeric_limits<juce::int64>::max()), true, 4 },
         { "RF64 with a negative RIFF size", rf64 (16, { fmt16, chunk ("data", pcm16Stereo (4)) }, std::numeric_limits<juce::int64>::min()), false, 0 },
     };

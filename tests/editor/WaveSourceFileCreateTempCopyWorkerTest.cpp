@@ -188,8 +188,7 @@ juce::MemoryBlock dataChunkOf (const juce::MemoryBlock& file)
 }
 
 /** Each sample as a float computed directly: the signed integer over 2^(bits - 1) (8-bit samples are
-    unsigned, offset by 128), in double and then rounded once to float; float samples as they are.
-    A sample that a short file holds only in part has zeros for its missing bytes. */
+    unsigned, offset by 128), in double and then rounded once to float; float samples as they are. */
 std::vector<juce::uint32> directFloats (const juce::MemoryBlock& samples, int bits, bool isFloat, size_t numSamples)
 {
     const auto* data = static_cast<const juce::uint8*> (samples.getData());
@@ -198,7 +197,6 @@ std::vector<juce::uint32> directFloats (const juce::MemoryBlock& samples, int bi
 
     for (size_t i = 0; i < numSamples; ++i)
     {
-        // Bytes past the end of a short file read as zeros.
         juce::uint8 p[4] = {};
 
         if (i * bytes < samples.getSize())
@@ -243,7 +241,7 @@ std::vector<juce::uint32> wordsOf (const juce::MemoryBlock& block)
 
 // The copy holds, bit for bit, the floats of a direct conversion of every sample (and sox's conversion of
 // the 8- to 24-bit encodings), across block boundaries, at the extremes, and for a file shorter than its
-// data chunk claims (the missing samples read as silence, as they do when the editor reads the file).
+// data chunk claims (the whole frames the file holds, as sox decodes them, and no silence after them).
 TEST_F (TempCopyWorkerTest, CopyHoldsTheFloatsOfADirectConversionOfEverySample)
 {
     struct Case { int bits; bool isFloat; int channels; int frames; bool shortFile; };
@@ -301,9 +299,13 @@ TEST_F (TempCopyWorkerTest, CopyHoldsTheFloatsOfADirectConversionOfEverySample)
         ASSERT_TRUE (file.replaceWithData (handMadeWav (c.channels, c.bits, c.isFloat, stored, claimed).getData(),
                                            36 + 8 + stored.getSize()));
 
+        // A file cut inside a frame holds the whole frames before the cut.
+        const auto frameBytes = bytesPerSample * (size_t) c.channels;
+        const auto heldFrames = c.shortFile ? (int) (stored.getSize() / frameBytes) : c.frames;
+
         auto source = WaveSourceFile::create (manager, { file }, false);
         ASSERT_NE (source, nullptr);
-        ASSERT_EQ (source->getLengthInFrames(), c.frames);
+        ASSERT_EQ (source->getLengthInFrames(), heldFrames);
 
         auto job = run (source);
         ASSERT_NE (job, nullptr);
@@ -311,7 +313,7 @@ TEST_F (TempCopyWorkerTest, CopyHoldsTheFloatsOfADirectConversionOfEverySample)
         auto copy = job->getTempSource();
         ASSERT_NE (copy, nullptr);
 
-        const auto expected = directFloats (stored, c.bits, c.isFloat, numSamples);
+        const auto expected = directFloats (stored, c.bits, c.isFloat, (size_t) heldFrames * (size_t) c.channels);
         const auto got = wordsOf (dataChunkOf (bytesOf (copy->files[0])));
         ASSERT_EQ (got.size(), expected.size());
 
@@ -319,7 +321,7 @@ TEST_F (TempCopyWorkerTest, CopyHoldsTheFloatsOfADirectConversionOfEverySample)
             ASSERT_EQ (got[i], expected[i]) << "sample " << i;
 
         // sox clips 32-bit integers that round to 1.0; narrower ones it converts exactly.
-        if (haveSox && c.bits <= 24 && ! c.shortFile)
+        if (haveSox && c.bits <= 24)
         {
             bool ok = false;
             const auto sox = testing_support::runProgramForStdout ({ "sox", "-D", file.getFullPathName(), "-t", "f32", "-" }, &ok);

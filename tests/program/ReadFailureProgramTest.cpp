@@ -1,0 +1,118 @@
+// A recording whose reads fail part-way (a disk that drops out) while the first edit copies it: the
+// real program shows "read failed" in its error box, and the recording stays as it was.
+#include "program/ProgramTestSupport.h"
+#include "support/ReadFailure.h"
+
+using namespace program_test;
+
+namespace
+{
+constexpr int numFrames = 480000;   // 10 s of stereo 24-bit at 48 kHz: 2,880,000 bytes of samples
+
+// Places in the main window of the stored state (content 1280 x 960 below the title bar): the first
+// row of the file list below the player drawer, the two selection read-outs of the player pane's top
+// strip and the player pane's title.
+constexpr int firstRowX = 600, firstRowY = 482;
+constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
+const juce::Rectangle<int> titleArea (205, 46, 600, 24);
+
+class ReadFailureProgramTest : public testing::TestWithParam<XSetup>
+{
+protected:
+    void SetUp() override
+    {
+        if (! x.isOpen())
+            GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+
+        for (const auto* program : { "xdotool", "sox", "sha256sum", "tesseract" })
+            if (testing_support::findProgram (program).isEmpty())
+                GTEST_SKIP() << program << " is needed (scripts/test installs it)";
+
+        if (GetParam() == XSetup::openbox)
+        {
+            windowManager = std::make_unique<WindowManagerProcess>();
+
+            if (! windowManager->started())
+                GTEST_SKIP() << "no window manager can run here (openbox missing or the display is shared)";
+        }
+
+        ASSERT_TRUE (folder.createDirectory());
+        const auto made = testing_support::runProgram ({ "sox", "-n", "-r", "48000", "-c", "2", "-b", "24",
+                                                         recording.getFullPathName(), "synth", juce::String (numFrames) + "s",
+                                                         "sine", "440", "sine", "660", "vol", "0.5" });
+        ASSERT_EQ (made.exitCode, 0) << made.output;
+
+        ProgramSettings settings;
+        settings.roots.add (folder);
+        settings.selectedTreeIds.add ("/root/" + folder.getFullPathName().replaceCharacter ('/', '\\'));
+        settings.playerSelectMode = 1;   // a selected row opens
+        ASSERT_TRUE (writeProgramSettings (config["VORN/OMBRIX Wavorium/settings.xml"], settings));
+    }
+
+    /** Clicks the first row until the player's title names the recording (the row shows once listed). */
+    bool openTheRecording (Window window)
+    {
+        settledArea (x, window);
+        return waitFor ([&]
+        {
+            clickAt (window, firstRowX, firstRowY);
+            return waitFor ([&] { return readTextAt (x, window, titleArea, data.getFolder()) == "source.wav"; }, 3000);
+        }, 60000);
+    }
+
+    XConnection x;
+    std::unique_ptr<WindowManagerProcess> windowManager;
+    testing_support::TempFolder config, data, temp;
+    const juce::File folder = data["Recordings"];
+    const juce::File recording = folder.getChildFile ("source.wav");
+    const juce::File control = data["read-failure"];
+};
+} // namespace
+
+TEST_P (ReadFailureProgramTest, AReadThatFailsDuringTheFirstEditsCopyShowsReadFailedAndLeavesTheRecording)
+{
+    const auto checksum = read_failure::sha256Of (recording);
+    ASSERT_TRUE (checksum.isNotEmpty());
+
+    auto environment = read_failure::childEnvironment (control);
+    environment.add ("TMPDIR=" + temp.getFolder().getFullPathName());
+
+    {
+        ProgramProcess program (config.getFolder(), environment);
+        ASSERT_TRUE (program.started());
+        const auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        ASSERT_TRUE (openTheRecording (window)) << "the recording opens";
+
+        // 2 s to 3 s selected through the read-outs.
+        ASSERT_TRUE (clickAt (window, selectionStartX, readOutY));
+        ASSERT_TRUE (typeText (window, "00:00:02.000"));
+        ASSERT_TRUE (pressKeys (window, { "Return" }));
+        ASSERT_TRUE (clickAt (window, selectionEndX, readOutY));
+        ASSERT_TRUE (typeText (window, "00:00:03.000"));
+        ASSERT_TRUE (pressKeys (window, { "Return" }));
+
+        // From here on the disk fails from byte 1,000,000 of the recording, inside its samples.
+        ASSERT_TRUE (read_failure::arm (control, recording, 1000000));
+        ASSERT_TRUE (pressKeys (window, { "ctrl+x" }));
+
+        const auto box = waitForWindow (x, 60000, "ERROR");
+        ASSERT_NE (box, 0u) << "the error box shows";
+        // Only a failed job shows this box here; which text it holds the document tests check.
+        settledArea (x, box);
+        ASSERT_TRUE (pressKeys (box, { "Return" }));
+        ASSERT_TRUE (waitUntilGone (x, "ERROR", 30000));
+        read_failure::disarm (control);
+
+        // Nothing was edited: the title has no mark of a change, and the program quits without asking.
+        EXPECT_EQ (readTextAt (x, window, titleArea, data.getFolder()), "source.wav");
+        x.requestClose (window);
+        EXPECT_EQ (program.waitForExit (60000), 0);
+    }
+
+    EXPECT_EQ (read_failure::sha256Of (recording), checksum) << "the recording is untouched";
+    EXPECT_EQ (read_failure::filesBelow (folder).joinIntoString (", "), "source.wav") << "nothing was written beside it";
+    EXPECT_EQ (read_failure::filesBelow (temp.getFolder()).joinIntoString (", "), "") << "no temporary copy is left";
+}
+
+INSTANTIATE_TEST_SUITE_P (Program, ReadFailureProgramTest, testing::Values (XSetup::bare, XSetup::openbox), xSetupName);
