@@ -122,7 +122,7 @@ void WCLToolbarItemFactory::getDefaultItemSet (juce::Array<int>& ids)
             ids.addArray (std::initializer_list<int> { 8, 9, 10, 11 });
             break;
         case 2:
-            ids.addArray (std::initializer_list<int> { spacerId, 23, 24, 25, 26, 27, spacerId, 28, separatorBarId, 40 });
+            ids.addArray (std::initializer_list<int> { spacerId, 23, 24, 25, spacerId, 28, separatorBarId, 40 });
             break;
         default:
             break;

@@ -81,7 +81,7 @@ TEST (WCLToolbarItemFactory, IdsAndDefaultSetsByKind)
     const struct { int kind; juce::Array<int> expected; } cases[] = {
         { 0, { spacer, 33, 35, 34, 36, bar, 37, 38, 39, bar, 19, 20, spacer, 21, 22, spacer } },
         { 1, { 8, 9, 10, 11 } },
-        { 2, { spacer, 23, 24, 25, 26, 27, spacer, 28, bar, 40 } },
+        { 2, { spacer, 23, 24, 25, spacer, 28, bar, 40 } },
         { 3, { 99 } },
         { -1, { 99 } },
     };
