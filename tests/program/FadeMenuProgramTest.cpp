@@ -49,6 +49,10 @@ constexpr int waveEditorMenuX = 240, menuY = 10;
 constexpr int firstRowX = 600, firstRowY = 482;
 constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
 const juce::Rectangle<int> viewArea { 240, 110, 1000, 80 };
+// The waveform fitted to the view: 0 s at x 249, 10 s at x 1252; a line through the dark band above
+// the first lane.
+constexpr double viewStartX = 249, viewPixelsPerSecond = 100.3;
+constexpr int selectionProbeY = 100;
 // The "Wave Editor" menu: 22 items and 6 separators of 10 pixels below a border of 2; "Fadein" is
 // the eighth item, after two separators.
 constexpr int menuItems = 22, menuSeparators = 6, separatorHeight = 10, menuBorder = 2, fadeInIndex = 7, separatorsBeforeFadeIn = 2;
@@ -66,6 +70,9 @@ protected:
             if (testing_support::findProgram (program).isEmpty())
                 GTEST_SKIP() << program << " is needed (scripts/test installs it)";
 
+        // Taken before a window manager starts, so that none starts under another test's program.
+        holdMachineWideProgramLock();
+
         if (GetParam() == XSetup::openbox)
         {
             windowManager = std::make_unique<WindowManagerProcess>();
@@ -81,12 +88,31 @@ protected:
         return before.isValid() && waitFor ([&] { return ! samePixels (x.capture (window, area), before); }, 30000);
     }
 
-    bool selectInEditor (const juce::String& from, const juce::String& to)
+    /** Whether the waveform shows the selection from one time to another: in the dark band above
+        the first lane, the selection's colour lies inside it and another colour around it. */
+    bool selectionShown (double from, double to)
     {
-        return clickAt (window, selectionStartX, readOutY) && pressKeys (window, { "ctrl+a" }) && typeText (window, from)
-            && pressKeys (window, { "Return" })
-            && clickAt (window, selectionEndX, readOutY) && pressKeys (window, { "ctrl+a" }) && typeText (window, to)
-            && pressKeys (window, { "Return" });
+        // Short of the right edge: a window manager may place the window a pixel off the screen.
+        const auto line = x.capture (window, { 0, selectionProbeY, 1200, 1 });
+        const auto at = [&] (double t) { return line.getPixelAt (juce::roundToInt (viewStartX + t * viewPixelsPerSecond), 0); };
+        return at (from - 0.3) == at (to + 0.3) && at (from + 0.2) == at (to - 0.2) && at (from + 0.2) != at (from - 0.3);
+    }
+
+    /** Types the selection (whole seconds) into the read-outs, again until the waveform shows it. */
+    bool selectInEditor (int from, int to)
+    {
+        const auto text = [] (int seconds) { return juce::String::formatted ("00:00:%02d.000", seconds); };
+        const auto type = [&] (int readOutX, int seconds)
+        {
+            return clickAt (window, readOutX, readOutY) && pressKeys (window, { "ctrl+a" }) && typeText (window, text (seconds))
+                && pressKeys (window, { "Return" });
+        };
+
+        return waitFor ([&]
+        {
+            return type (selectionStartX, from) && type (selectionEndX, to)
+                && waitFor ([&] { return selectionShown (from, to); }, 5000);
+        }, 60000);
     }
 
     /** Opens "Wave Editor" and clicks the item of the given index after the given separators,
@@ -95,7 +121,10 @@ protected:
     {
         const auto before = x.capture (window, viewArea);
 
-        if (! (clickAt (window, waveEditorMenuX, menuY) && waitFor ([&] { return x.findWindow ("menu") != 0; }, 20000)))
+        // Clicked again when a click went astray (the read-out still closing its editor, say).
+        const auto menuShown = [&] { return x.findWindow ("menu") != 0; };
+
+        if (! waitFor ([&] { return (menuShown() || clickAt (window, waveEditorMenuX, menuY)) && waitFor (menuShown, 3000); }, 30000))
             return false;
 
         const auto menu = x.findWindow ("menu");
@@ -142,15 +171,19 @@ TEST_P (FadeMenuProgramTest, FadeInAndFadeOutFromTheMenuRampTheSelection)
         << "the recording opened";
     juce::Thread::sleep (500);
 
-    ASSERT_TRUE (selectInEditor ("00:00:02.000", "00:00:04.000"));
+    ASSERT_TRUE (selectInEditor (2, 4));
     ASSERT_TRUE (chooseWaveEditorItem (fadeInIndex, separatorsBeforeFadeIn)) << "Fadein";
-    ASSERT_TRUE (selectInEditor ("00:00:06.000", "00:00:08.000"));
+    ASSERT_TRUE (selectInEditor (6, 8));
     ASSERT_TRUE (chooseWaveEditorItem (fadeInIndex + 1, separatorsBeforeFadeIn)) << "Fadeout";
 
     const auto target = folder.getChildFile ("faded.wav");
-    ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
-    const auto chooser = waitForWindow (x, 30000, "Save as");
-    ASSERT_NE (chooser, 0u);
+    // Pressed again when the keys went astray (the edit's progress window just closing, say).
+    Window chooser = 0;
+    ASSERT_TRUE (waitFor ([&]
+    {
+        return (chooser = x.findWindow ("Save as")) != 0
+            || (pressKeys (window, { "ctrl+shift+s" }) && (chooser = waitForWindow (x, 5000, "Save as")) != 0);
+    }, 60000)) << "the framework's own file chooser opens";
     const auto chooserArea = settledArea (x, chooser);
     ASSERT_TRUE (clickAt (chooser, chooserArea.getWidth() / 2, chooserArea.getHeight() - 70));   // the name box
     ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));

@@ -44,6 +44,9 @@ protected:
             if (testing_support::findProgram (program).isEmpty())
                 GTEST_SKIP() << program << " is needed (scripts/test installs it)";
 
+        // Taken before a window manager starts, so that none starts under another test's program.
+        holdMachineWideProgramLock();
+
         if (GetParam() == XSetup::openbox)
         {
             windowManager = std::make_unique<WindowManagerProcess>();
