@@ -1,4 +1,5 @@
 #include "app/QuestionBox.h"
+#include "app/AlertText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -7,7 +8,7 @@ void showQuestionBox (const juce::String& title, const juce::String& message, co
 {
     auto options = juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
                                             .withTitle (title)
-                                            .withMessage (message);
+                                            .withMessage (AlertText::fitToScreen (message));
 
     for (auto& button : buttons)
         options = options.withButton (button);

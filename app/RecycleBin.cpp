@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,20 +79,60 @@ bool writeTextExclusively (const juce::File& file, const juce::String& text, boo
     return ok;
 }
 
-juce::String trashNameFor (const juce::String& name, int attempt)
+/** The longest name a folder's file system takes, at most NAME_MAX bytes. */
+int longestNameIn (const juce::File& folder)
 {
-    if (attempt <= 1)
-        return name;
+    const auto limit = ::pathconf (pathOf (folder), _PC_NAME_MAX);
+    return limit > 0 && limit < NAME_MAX ? (int) limit : NAME_MAX;
+}
 
-    // "take.wav" -> "take.2.wav"; a name without extension or a hidden name gets the number at the end.
-    const auto dot = name.lastIndexOfChar ('.');
+/** The first bytes of a UTF-8 text, at most maxBytes of them, never ending inside a character. */
+juce::String utf8Prefix (const juce::String& text, int maxBytes)
+{
+    const auto* bytes = text.toRawUTF8();
+    auto length = (int) std::strlen (bytes);
 
-    if (dot <= 0)
-        return name + "." + juce::String (attempt);
+    if (length <= maxBytes)
+        return text;
 
-    return name.substring (0, dot) + "." + juce::String (attempt) + name.substring (dot);
+    length = juce::jmax (0, maxBytes);
+
+    while (length > 0 && (((unsigned char) bytes[length]) & 0xc0) == 0x80)
+        --length;
+
+    return juce::String::fromUTF8 (bytes, length);
+}
+
+int utf8Length (const juce::String& text)
+{
+    return (int) text.getNumBytesAsUTF8();
 }
 } // namespace
+
+juce::String RecycleBin::trashNameFor (const juce::String& name, int attempt, int maxBytes)
+{
+    // "take.wav" -> "take.2.wav"; a name without extension or a hidden name gets the number at the end.
+    const auto dot = name.lastIndexOfChar ('.');
+    auto stem = name;
+    juce::String extension;
+
+    // An extension too long to keep beside a number is shortened as part of the name.
+    if (dot > 0 && utf8Length (name.substring (dot)) <= maxBytes / 4)
+    {
+        stem = name.substring (0, dot);
+        extension = name.substring (dot);
+    }
+
+    const auto number = attempt <= 1 ? juce::String() : "." + juce::String (attempt);
+    const auto tail = number + extension;
+
+    if (utf8Length (stem) + utf8Length (tail) <= maxBytes)
+        return stem + tail;
+
+    // Too long for the trash beside ".trashinfo": the name inside the trash is shortened on a
+    // character boundary; the info file keeps the whole original path for restoring.
+    return utf8Prefix (stem, maxBytes - utf8Length (tail)) + tail;
+}
 
 RecycleBin::RecycleBin()
     : homeTrash (getUserHomeTrashFolder())
@@ -248,9 +290,13 @@ bool RecycleBin::moveToTrash (const juce::File& item) const
     const auto filesFolder = target.trashFolder.getChildFile ("files");
     const auto infoFolder = target.trashFolder.getChildFile ("info");
 
+    // Both the trashed item's name and that name + ".trashinfo" must fit the volume's name limit.
+    const auto maxNameBytes = juce::jmin (longestNameIn (filesFolder), longestNameIn (infoFolder))
+                            - (int) std::strlen (".trashinfo");
+
     for (int attempt = 1; attempt < 100000; ++attempt)
     {
-        const auto trashName = trashNameFor (item.getFileName(), attempt);
+        const auto trashName = trashNameFor (item.getFileName(), attempt, maxNameBytes);
         const auto infoFile = folderChild (infoFolder, trashName + ".trashinfo");
         const auto trashedItem = folderChild (filesFolder, trashName);
 

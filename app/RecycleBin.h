@@ -8,7 +8,8 @@
     volume's own trash ($topdir/.Trash/$uid when the administrator prepared one, else $topdir/.Trash-$uid),
     so trashing is always a rename and never a copy. Missing trash folders are created. Each trashed
     item gets its ".trashinfo" with the original path and the deletion date, so the desktop's trash can
-    restore it; a name already in the trash gets a free variant ("take.2.wav", "take.3.wav", ...).
+    restore it; a name already in the trash gets a free variant ("take.2.wav", "take.3.wav", ...), and a
+    name too long to go beside its ".trashinfo" is shortened inside the trash (the info keeps the path).
 */
 class RecycleBin
 {
@@ -32,6 +33,11 @@ public:
 
     /** The user's home trash folder as the desktop defines it. */
     static juce::File getUserHomeTrashFolder();
+
+    /** The name an item takes inside the trash on the given attempt: the name itself on attempt 1,
+        then a numbered variant ("take.2.wav"). A name longer than maxBytes (UTF-8) is shortened on a
+        character boundary, keeping its extension and number, so that the info file's name fits too. */
+    static juce::String trashNameFor (const juce::String& name, int attempt, int maxBytes);
 
     /** Percent-encodes a path as the "Path" key of a ".trashinfo" file wants it. */
     static juce::String encodeTrashInfoPath (const juce::String& path);

@@ -1,5 +1,7 @@
 #include "editor/WaveformScalePane.h"
 
+#include <cmath>
+
 WaveformScalePane::ContentPane::ContentPane() = default;
 WaveformScalePane::ContentPane::~ContentPane() = default;
 
@@ -87,17 +89,24 @@ std::vector<WaveformScalePane::ContentPane::Mark> WaveformScalePane::ContentPane
 
 void WaveformScalePane::ContentPane::drawLabel (juce::Graphics& g, const Mark& mark, int baseline) const
 {
-    const auto x = juce::roundToInt (mark.x);
-    const auto halfWidth = ticks.font.getStringWidthFloat (mark.label) / 2.0f;
+    const auto textWidth = ticks.font.getStringWidthFloat (mark.label);
+    auto left = juce::roundToInt (mark.x - textWidth / 2.0f);
 
     // A label centred on a tick within half its width of the content's edge (the first and last
-    // ticks, inside the margins) is moved inside, so it is read whole instead of cut off.
-    if ((float) x - halfWidth < 0.0f)
-        g.drawSingleLineText (mark.label, 0, baseline);
-    else if ((float) x + halfWidth > (float) getWidth() && (float) getWidth() >= 2.0f * halfWidth)
-        g.drawSingleLineText (mark.label, getWidth(), baseline, juce::Justification::right);
-    else
-        g.drawSingleLineText (mark.label, x, baseline, juce::Justification::horizontallyCentred);
+    // ticks, inside the margins) is moved inside, so it is read whole instead of cut off. The tick
+    // of a label beyond the edge is not there: its label stays on it, cut, and never names the
+    // time of a place where that time is not.
+    const auto tickInside = mark.x >= 0.0 && mark.x < (double) getWidth();
+
+    if (tickInside && left < 0)
+        left = 0;
+    else if (tickInside && (float) left + textWidth > (float) getWidth() && (float) getWidth() >= textWidth)
+        left = getWidth() - (int) std::ceil (textWidth);
+
+    // Always left-aligned at a computed x: the framework caches a line's glyphs by its text and
+    // position but not by its justification, so a label drawn once aligned to the right at an x
+    // would come back so when drawn centred at that x.
+    g.drawSingleLineText (mark.label, left, baseline);
 }
 
 void WaveformScalePane::ContentPane::paint (juce::Graphics& g)

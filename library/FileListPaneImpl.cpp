@@ -364,8 +364,13 @@ void FileListPaneImpl::askAndDelete()
                          return;
 
                      juce::MouseCursor::showWaitCursor();
-                     safe->model->deleteFiles (files, answer == 1);
+                     const auto allGone = safe->model->deleteFiles (files, answer == 1);
                      juce::MouseCursor::hideWaitCursor();
+
+                     // A file that stays where it was is never passed over in silence.
+                     if (! allGone && safe != nullptr)
+                         safe->errorBox (answer == 1 ? "Some files could not be moved to the trashbin."
+                                                     : "Some files could not be deleted.");
                  });
 }
 

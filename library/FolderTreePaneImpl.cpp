@@ -398,10 +398,16 @@ void FolderTreePaneImpl::askAndDelete (const juce::String& path)
                      if (auto* item = findItemForPath (&safeThis->tree.getHiddenRoot(), next))
                          item->setSelected (true, true);
 
-                     if (safeThis->libraryRepository->deleteFolder (folder, answer == 1))
+                     const auto done = safeThis->libraryRepository->deleteFolder (folder, answer == 1);
+
+                     if (done)
                          safeThis->rebuildTree();
 
                      juce::MouseCursor::hideWaitCursor();
+
+                     if (! done && safeThis != nullptr)
+                         safeThis->errorBox (answer == 1 ? "The folder could not be moved to the trashbin."
+                                                         : "The folder could not be deleted.");
                  });
 }
 

@@ -195,6 +195,88 @@ TEST (WaveformScalePane, TheFirstAndLastLabelsAreReadWhole)
     }
 }
 
+TEST (WaveformScalePane, OnlyLabelsOfTicksInsideTheRulerAreMovedInside)
+{
+    // 60 s over 1000 px between margins of 8: the first sample at x 8, the last at 1008, majors of
+    // 10 s. Each case puts the first or the last tick just inside or just outside the 1016 px.
+    struct Case { double offset; bool firstInside; bool lastInside; };
+    const Case cases[] = {
+        { 3600.0, true, true },     // ticks at x 8 and 1008
+        { 3600.5, false, true },    // 01:00:00.000 at x -0.3; 01:01:00.000 at x 999.7
+        { 3599.5, true, false },    // 01:00:00.000 at x 16.3; 01:01:00.000 at x 1016.3
+        { 3601.0, false, true },    // 01:00:00.000 at x -8.7
+        { 3599.0, true, false },    // 01:01:00.000 at x 1024.7
+    };
+
+    for (const auto& c : cases)
+    {
+        Ruler r (1016, c.offset, 60);
+        r.ruler.setSize (1016, 24);
+        r.ruler.followPlotPane (r.canvas);
+        const auto image = waveform_test::paintComponent (r.ruler);
+        const auto& ticks = r.ruler.getContentPane().getTicks();
+        ASSERT_EQ (ticks.major, 10.0);
+        const auto labelBand = (int) std::floor (ticks.font.getHeight());
+        const auto width = image.getWidth();
+
+        // Ink in the labels' band between two columns: its first and last column.
+        const auto inked = [&] (int from, int to)
+        {
+            int first = -1, last = -1;
+            for (int x = juce::jmax (0, from); x < juce::jmin (width, to); ++x)
+                for (int y = 0; y < labelBand; ++y)
+                    if (image.getPixelAt (x, y).getBrightness() > 0.35f)
+                    {
+                        first = first < 0 ? x : first;
+                        last = x;
+                        break;
+                    }
+            return std::make_pair (first, last);
+        };
+
+        std::vector<WaveformScalePane::ContentPane::Mark> majors;
+        for (auto& m : r.majors())
+            if (m.x > -ticks.labelWidth && m.x < width + ticks.labelWidth)
+                majors.push_back (m);
+        ASSERT_GE (majors.size(), 3u) << c.offset;
+
+        const auto& first = majors.front();
+        const auto& last = majors.back();
+        ASSERT_EQ (first.x >= 0, c.firstInside) << c.offset << " " << first.x;
+        ASSERT_EQ (last.x < width, c.lastInside) << c.offset << " " << last.x;
+        EXPECT_EQ (first.label, "01:00:00.000");
+        EXPECT_EQ (last.label, "01:01:00.000");
+
+        const auto whole = ticks.font.getStringWidthFloat (first.label);
+        const auto [firstLeft, firstRight] = inked (0, (int) ((first.x + majors[1].x) / 2));
+        const auto n = majors.size();
+        const auto [lastLeft, lastRight] = inked ((int) ((majors[n - 2].x + last.x) / 2), width);
+
+        if (c.firstInside)
+        {
+            EXPECT_LE (firstLeft, 2) << c.offset;
+            EXPECT_GE (firstRight - firstLeft + 1, (int) (whole * 0.9f)) << c.offset;
+        }
+        else
+        {
+            // Cut at the edge, centred on its tick: no more than the half right of the tick shows.
+            EXPECT_LE (firstRight, (int) std::ceil (first.x + whole / 2) + 1) << c.offset;
+            EXPECT_LT (firstRight - firstLeft + 1, (int) (whole * 0.6f)) << c.offset;
+        }
+
+        if (c.lastInside)
+        {
+            EXPECT_GE (lastRight, width - 3) << c.offset;
+            EXPECT_GE (lastRight - lastLeft + 1, (int) (whole * 0.9f)) << c.offset;
+        }
+        else
+        {
+            EXPECT_GE (lastLeft, (int) std::floor (last.x - whole / 2) - 1) << c.offset;
+            EXPECT_LT (lastRight - lastLeft + 1, (int) (whole * 0.6f)) << c.offset;
+        }
+    }
+}
+
 TEST (WaveformScalePane, NoLabelEverReadsSixtySeconds)
 {
     // Offsets a few to some dozens of major steps before whole minutes, at the finest steps.

@@ -256,6 +256,28 @@ TEST_F (FileListCommandsTest, DeleteAsksAndActsOnTheFilesItNamed)
     EXPECT_EQ (row ("b.wav"), -1);
 }
 
+TEST_F (FileListCommandsTest, ATrashThatCannotTakeTheFileSaysSo)
+{
+    // The trash's place holds a file: nothing can go there, and the file stays where it was.
+    testing_support::TempFolder data;
+    const ScopedDataHome dataHome (data.getFolder());
+    ASSERT_TRUE (data["Trash"].replaceWithText ("not a folder"));
+
+    const auto take = files["take.wav"];
+    writeWav (take);
+    listFolder (files.getFolder());
+    makePane();
+
+    select ({ "take.wav" });
+    run (AppCommandIDs::del);
+    ASSERT_EQ (questions.size(), 1u);
+    questions[0].answer (1);
+
+    EXPECT_TRUE (take.existsAsFile());
+    EXPECT_NE (row ("take.wav"), -1);
+    EXPECT_EQ (errors, juce::StringArray ("Some files could not be moved to the trashbin."));
+}
+
 TEST_F (FileListCommandsTest, InlineRename)
 {
     WAVORIUM_REQUIRE_DISPLAY();

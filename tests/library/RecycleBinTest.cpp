@@ -211,3 +211,94 @@ TEST (RecycleBin, AHomeTrashLinkIsUsedAndALinkToTheTrashMovesAsALink)
     EXPECT_TRUE (isLink (temp["RealTrash/files/Shortcut"]));
     EXPECT_EQ (temp["RealTrash/files/take.wav"].loadFileAsString(), "take");
 }
+
+TEST (RecycleBin, NamesTooLongForTheTrashAreShortenedOnACharacterBoundary)
+{
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+    const auto n = [] (int count) { return juce::String::repeatedString ("n", count); };
+    const auto e = [&] (int count) { return juce::String::repeatedString (utf8 ("\xc3\xa9"), count); };          // 2 bytes each
+    const auto mic = [&] (int count) { return juce::String::repeatedString (utf8 ("\xf0\x9f\x8e\x99"), count); }; // 4 bytes each
+
+    struct Case
+    {
+        juce::String name;
+        int attempt;
+        juce::String expected;
+    };
+
+    // 245 bytes: what is left of 255 beside ".trashinfo".
+    const Case cases[] = {
+        { "take.wav", 1, "take.wav" },
+        { "take.wav", 3, "take.3.wav" },
+        { ".cfg", 2, ".cfg.2" },
+        { n (241) + ".wav", 1, n (241) + ".wav" },
+        { n (251) + ".wav", 1, n (241) + ".wav" },
+        { n (251) + ".wav", 12, n (238) + ".12.wav" },
+        { n (255), 1, n (245) },
+        { n (255), 2, n (243) + ".2" },
+        { "Take_" + e (123) + ".wav", 1, "Take_" + e (118) + ".wav" },        // 5 + 236 + 4 bytes
+        { "Take_" + e (123) + ".wav", 2, "Take_" + e (117) + ".2.wav" },      // 5 + 234 + 6 bytes
+        { "a" + mic (62) + ".wav", 1, "a" + mic (60) + ".wav" },              // 1 + 240 + 4 bytes
+        { "x." + n (248), 1, "x." + n (243) },                                // an extension that long is cut like a name
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name + " " + juce::String (c.attempt));
+        const auto name = RecycleBin::trashNameFor (c.name, c.attempt, 245);
+        EXPECT_EQ (name, c.expected);
+        EXPECT_LE ((int) name.getNumBytesAsUTF8(), 245);
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (name.toRawUTF8(), 1000));
+    }
+}
+
+TEST (RecycleBin, TakesFilesWithTheLongestNamesAndKeepsTheirWholePaths)
+{
+    TempFolder temp;
+    const RecycleBin bin (temp["data/Trash"]);
+    const auto longName = "Take_" + juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 123) + ".wav";
+    ASSERT_EQ (longName.getNumBytesAsUTF8(), (size_t) 255);
+
+    // Written in place: a replacement by a temporary file would need a longer name than the longest.
+    const auto writeInPlace = [] (const juce::File& file, const juce::String& text)
+    {
+        file.getParentDirectory().createDirectory();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk() && out.writeText (text, false, false, nullptr));
+        return file;
+    };
+
+    // Two files of one long name, from two folders: one shortened name each, made unique.
+    const auto first = writeInPlace (temp["A"].getChildFile (longName), "A");
+    const auto second = writeInPlace (temp["B"].getChildFile (longName), "B");
+    ASSERT_TRUE (first.existsAsFile() && second.existsAsFile());
+    EXPECT_TRUE (bin.moveToTrash (first));
+    EXPECT_TRUE (bin.moveToTrash (second));
+    EXPECT_FALSE (first.exists());
+    EXPECT_FALSE (second.exists());
+
+    juce::StringArray restored;
+
+    for (const auto& info : temp["data/Trash/info"].findChildFiles (juce::File::findFiles, false))
+    {
+        EXPECT_LE (info.getFileName().getNumBytesAsUTF8(), (size_t) 255);
+        const auto trashed = temp["data/Trash/files"].getChildFile (info.getFileNameWithoutExtension());
+        ASSERT_TRUE (trashed.existsAsFile()) << trashed.getFullPathName();
+        const auto text = readInfo (info);
+        EXPECT_TRUE (text.wellFormed);
+        const auto path = juce::URL::removeEscapeChars (text.path);
+        EXPECT_EQ (juce::File (path).getFileName(), longName);
+        restored.add (path + " " + trashed.loadFileAsString());
+    }
+
+    restored.sort (false);
+    EXPECT_EQ (restored.joinIntoString ("\n"), first.getFullPathName() + " A\n" + second.getFullPathName() + " B");
+
+    // The peer lists both under their whole paths.
+    if (testing_support::findProgram ("trash-list").isNotEmpty())
+    {
+        const auto list = testing_support::runProgram ({ "env", "XDG_DATA_HOME=" + temp["data"].getFullPathName(), "trash-list" });
+        EXPECT_TRUE (list.output.contains (first.getFullPathName())) << list.output;
+        EXPECT_TRUE (list.output.contains (second.getFullPathName())) << list.output;
+    }
+}
