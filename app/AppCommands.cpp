@@ -93,7 +93,8 @@ void addDefaultKeys (juce::CommandID id, juce::ApplicationCommandInfo& info)
 void AppCommands::getAllCommands (juce::Array<juce::CommandID>& ids)
 {
     for (auto& entry : commandTable)
-        ids.add (entry.id);
+        if (entry.id != AppCommandIDs::fadeIn && entry.id != AppCommandIDs::fadeOut)
+            ids.add (entry.id);
 }
 
 bool AppCommands::fillCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
@@ -129,7 +130,7 @@ juce::Array<juce::CommandID> AppCommands::getMenuItems (int menuIndex)
         case 0: return { 4, 0, 3, 0, 1, 0, 5 };
         case 1: return { 7, 0, 8, 9, 10, 11, 12, 0, 13, 0, 14, 15, 0, 16 };
         case 2: return { 17, 18 };
-        case 3: return { 19, 20, 0, 21, 22, 0, 23, 24, 25, 26, 27, 28, 0, 29, 30, 31, 32, 0, 35, 33, 34, 36, 0, 37, 38, 39, 0, 40 };
+        case 3: return { 19, 20, 0, 21, 22, 0, 23, 24, 25, 28, 0, 29, 30, 31, 32, 0, 35, 33, 34, 36, 0, 37, 38, 39, 0, 40 };
         default: return {};
     }
 }

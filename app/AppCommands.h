@@ -53,7 +53,7 @@ struct AppCommandIDs
 /** The command table, the ids the main window registers and the menus of the menu bar. */
 struct AppCommands
 {
-    /** The registered ids: 1 to 40. */
+    /** The registered ids: 1 to 25 and 28 to 40 (fade in and fade out are never registered). */
     static void getAllCommands (juce::Array<juce::CommandID>& ids);
 
     /** Fills the table entry of an id from 1 to 40 (name, description, category, flags, default keys);

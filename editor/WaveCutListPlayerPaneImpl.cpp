@@ -439,7 +439,7 @@ void WaveCutListPlayerPaneImpl::showContextMenu()
 
     for (juce::CommandID id : std::initializer_list<juce::CommandID> {
              Ids::undo, Ids::redo, separator, Ids::cut, Ids::copy, Ids::paste, Ids::del, separator,
-             Ids::pick, Ids::mute, Ids::timePreservedTrim, Ids::fadeIn, Ids::fadeOut, Ids::normalize, separator,
+             Ids::pick, Ids::mute, Ids::timePreservedTrim, Ids::normalize, separator,
              Ids::zoomOutHorizontally, Ids::zoomInHorizontally, Ids::zoomOutVertically, Ids::zoomInVertically })
     {
         if (id == separator)

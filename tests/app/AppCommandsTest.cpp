@@ -49,8 +49,6 @@ const Row table[] = {
     { 23, "Wave Editor", "Pick", "pick", false },
     { 24, "Wave Editor", "Mute", "mute", false },
     { 25, "Wave Editor", "Time preserved trim", "time preserved trim", false },
-    { 26, "Wave Editor", "Fadein", "fade in", false },
-    { 27, "Wave Editor", "Fadeout", "fade out", false },
     { 28, "Wave Editor", "Normalize", "normalize", false },
     { 29, "Wave Editor", "Zoom out horizontally", "zoom out horizontally", false },
     { 30, "Wave Editor", "Zoom in horizontally", "zoom in horizontally", false },
@@ -67,13 +65,15 @@ const Row table[] = {
 };
 } // namespace
 
-TEST (AppCommands, RegistersThe40CommandsOfTheTable)
+TEST (AppCommands, RegistersThe38CommandsOfTheTableWithoutTheFades)
 {
     juce::ApplicationCommandManager manager;
     TableTarget target;
     manager.registerAllCommandsForTarget (&target);
 
-    EXPECT_EQ (manager.getNumCommands(), 40);
+    EXPECT_EQ (manager.getNumCommands(), 38);
+    EXPECT_EQ (manager.getCommandForID (26), nullptr);
+    EXPECT_EQ (manager.getCommandForID (27), nullptr);
 
     for (auto& row : table)
     {
@@ -86,6 +86,11 @@ TEST (AppCommands, RegistersThe40CommandsOfTheTable)
         EXPECT_EQ (info->flags, row.hidden ? juce::ApplicationCommandInfo::hiddenFromKeyEditor : 0);
     }
 
+    // The fades keep their entries for the editor's toolbar, though nothing registers them.
+    juce::ApplicationCommandInfo fadeIn (26);
+    ASSERT_TRUE (AppCommands::fillCommandInfo (26, fadeIn));
+    EXPECT_EQ (fadeIn.shortName, "Fadein");
+    EXPECT_EQ (fadeIn.description, "fade in");
     juce::ApplicationCommandInfo unknown (41);
     EXPECT_FALSE (AppCommands::fillCommandInfo (41, unknown));
     EXPECT_FALSE (AppCommands::fillCommandInfo (0, unknown));
@@ -151,7 +156,7 @@ TEST (AppCommands, MenusListTheirCommandsAndSeparatorsInOrder)
         "4 - 3 - 1 - 5",
         "7 - 8 9 10 11 12 - 13 - 14 15 - 16",
         "17 18",
-        "19 20 - 21 22 - 23 24 25 26 27 28 - 29 30 31 32 - 35 33 34 36 - 37 38 39 - 40",
+        "19 20 - 21 22 - 23 24 25 28 - 29 30 31 32 - 35 33 34 36 - 37 38 39 - 40",
     };
 
     for (int index = 0; index < 4; ++index)

@@ -182,13 +182,11 @@ TEST (AppSetupWindow, KeyPageListsTheCommandsTheUserMayMap)
             listed.add (rig.context->commandManager.getNameOfCommand (category->getSubItem (i)->getUniqueName().getIntValue()));
     }
 
-    EXPECT_EQ (listed.size(), 38) << listed.joinIntoString (", ");
+    EXPECT_EQ (listed.size(), 36) << listed.joinIntoString (", ");
 
-    for (auto* hidden : { "Setup Library...", "Show Menu" })
+    for (auto* hidden : { "Setup Library...", "Show Menu", "Fadein", "Fadeout" })
         EXPECT_FALSE (listed.contains (hidden)) << hidden;
 
-    EXPECT_TRUE (listed.contains ("Fadein"));
-    EXPECT_TRUE (listed.contains ("Fadeout"));
     EXPECT_TRUE (listed.contains ("Setup..."));
     EXPECT_TRUE (listed.contains ("Mixer"));
 }

@@ -49,7 +49,7 @@ TEST (MainWindow, FirstStartIsCentredWithTheDefaultLayout)
 
     // The command manager knows the window as its first target.
     EXPECT_EQ (rig.context->commandManager.getFirstCommandTarget (0), &window);
-    EXPECT_EQ (rig.context->commandManager.getNumCommands(), 40);
+    EXPECT_EQ (rig.context->commandManager.getNumCommands(), 38);
 }
 
 TEST (MainWindow, SetupOpensOneWindowAndSetupLibrarySelectsTheLibraryTab)
