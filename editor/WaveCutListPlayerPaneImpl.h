@@ -73,6 +73,7 @@ private:
     void updateTitle();
     void updateVolumeSlider();
     void commandStatusChanged();
+    void updateClipboardToolbar();
 
     void zoomHorizontally (int steps);
     void zoomVertically (int steps);
@@ -102,6 +103,8 @@ private:
     juce::Slider volumeSlider;
     juce::Component::SafePointer<ChannelMixerWindow> mixerWindow;
     MixerWindowWatcher mixerWindowWatcher { *this };
+    /** The user works in the editor: it held the focus last within its window. */
+    bool workedIn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveCutListPlayerPaneImpl)
 };
