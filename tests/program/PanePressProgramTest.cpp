@@ -362,18 +362,19 @@ TEST_P (PanePressProgramTest, AClosedContextMenuLeavesNoPictureBehind)
         << "\"Day 1\" shows below \"Takes\"";
     ASSERT_TRUE (click (dayX, dayY));
     const auto windowArea = settledArea (x, window);
-    const auto whole = juce::Rectangle<int> (0, 0, windowArea.getWidth(), windowArea.getHeight());
+    // Where the menu opens (at the pointer), within the screen with a window manager's frame too.
+    const juce::Rectangle<int> around { 0, dayY - 40, 600, 500 };
 
     for (int round = 0; round < 10; ++round)
     {
         SCOPED_TRACE ("round " + juce::String (round + 1));
-        const auto before = settledImage (whole);
+        const auto before = settledImage (around);
 
         ASSERT_TRUE (click (dayX, dayY, 3));
         ASSERT_TRUE (waitForMenu());
         const auto menuArea = x.getScreenArea (x.findWindow ("menu")).translated (-windowArea.getX(), -windowArea.getY())
-                                                                     .getIntersection (whole);
-        ASSERT_FALSE (menuArea.isEmpty());
+                                                                     .getIntersection (around);
+        ASSERT_FALSE (menuArea.isEmpty()) << x.getScreenArea (x.findWindow ("menu")).toString() << " " << windowArea.toString();
         ASSERT_TRUE (click (dayX + contextPasteDX, dayY + contextPasteDY));
         ASSERT_TRUE (waitUntilGone (x, "menu", 20000));
         const auto pasted = day.getChildFile (take.getFileName());
@@ -382,7 +383,8 @@ TEST_P (PanePressProgramTest, AClosedContextMenuLeavesNoPictureBehind)
 
         juce::Thread::sleep (1000);
         const auto after = x.capture (window, menuArea);
-        const auto expected = before.getClippedImage (menuArea);
+        const auto expected = before.getClippedImage (menuArea - around.getPosition());
+        ASSERT_TRUE (after.isValid() && expected.isValid()) << menuArea.toString();
         EXPECT_TRUE (showTheSame (after, expected)) << "the menu's picture stays: " << keepImage (after, "menu-after")
                                                     << " against " << keepImage (expected, "menu-before");
         EXPECT_TRUE (x.findWindow ("ERROR") == 0);
