@@ -163,6 +163,7 @@ WaveCutListPlayerPaneImpl::WaveCutListPlayerPaneImpl (AppContext* contextToUse, 
     updateCursorReadout (false);
     lookAndFeelChanged();
 
+    juce::Desktop::getInstance().addFocusChangeListener (&focusWatcher);
     masterChannel->addChangeListener (this);
     player->addChangeListener (this);
     document->addChangeListener (this);
@@ -178,6 +179,7 @@ WaveCutListPlayerPaneImpl::~WaveCutListPlayerPaneImpl()
         window->closeWindow();
     }
 
+    juce::Desktop::getInstance().removeFocusChangeListener (&focusWatcher);
     document->getMetadata().removeListener (this);
     document->removeListener (this);
     document->removeChangeListener (this);

@@ -89,6 +89,14 @@ private:
         WaveCutListPlayerPaneImpl& pane;
     };
 
+    /** The focus moving between other parts of the window tells the pane nothing itself. */
+    struct FocusWatcher : public juce::FocusChangeListener
+    {
+        explicit FocusWatcher (WaveCutListPlayerPaneImpl& p) : pane (p) {}
+        void globalFocusChanged (juce::Component*) override { pane.updateClipboardToolbar(); }
+        WaveCutListPlayerPaneImpl& pane;
+    };
+
     AppContext* const context;
     WaveCutListDocument* const document;
     WaveCutListPlayer* const player;
@@ -103,6 +111,7 @@ private:
     juce::Slider volumeSlider;
     juce::Component::SafePointer<ChannelMixerWindow> mixerWindow;
     MixerWindowWatcher mixerWindowWatcher { *this };
+    FocusWatcher focusWatcher { *this };
     /** The user works in the editor: it held the focus last within its window. */
     bool workedIn = false;
 
