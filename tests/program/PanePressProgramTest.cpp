@@ -53,6 +53,11 @@ bool showTheSame (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
+juce::String sha256 (const juce::File& file)
+{
+    return testing_support::runProgram ({ "sha256sum", "-b", file.getFullPathName() }).output.upToFirstOccurrenceOf (" ", false, false);
+}
+
 juce::String treeId (const juce::File& folder)
 {
     return folder.getFullPathName().replaceCharacter ('/', '\\');
@@ -325,6 +330,7 @@ TEST_P (PanePressProgramTest, KeysAndToolbarButtonsAfterADragActOnTheAudio)
 
 TEST_P (PanePressProgramTest, AfterAMenuAPressOnAFileRowTakesF2ToThatFile)
 {
+    const auto takeHash = sha256 (take), otherHash = sha256 (takes.getChildFile ("zz.wav"));
     ASSERT_NO_FATAL_FAILURE (openFirstRowByDoubleClick());
     ASSERT_TRUE (dragInWaveform (300, 400));
     ASSERT_TRUE (dragInWaveform (320, 420));   // the user adjusts the selection
@@ -347,13 +353,15 @@ TEST_P (PanePressProgramTest, AfterAMenuAPressOnAFileRowTakesF2ToThatFile)
     EXPECT_TRUE (waitFor ([&] { return takes.getChildFile ("Dusk.wav").existsAsFile(); }, 20000));
     EXPECT_FALSE (takes.getChildFile ("zz.wav").exists());
     EXPECT_TRUE (takes.isDirectory()) << "the folder keeps its name";
-    EXPECT_TRUE (take.existsAsFile());
+    EXPECT_EQ (sha256 (takes.getChildFile ("Dusk.wav")), otherHash);
+    EXPECT_EQ (sha256 (take), takeHash) << "the muted recording is not saved";
 }
 
 TEST_P (PanePressProgramTest, AClosedContextMenuLeavesNoPictureBehind)
 {
     // A file to paste: the first row copied; the tree's "Day 1" chosen, where it goes each round
     // (and is taken away again by the test).
+    const auto takeHash = sha256 (take);
     ASSERT_TRUE (click (rowX, firstRowY));
     ASSERT_TRUE (keys ({ "ctrl+c" }));
     const auto closedTree = x.capture (window, { 0, dayY - 8, 190, 16 });
@@ -378,7 +386,8 @@ TEST_P (PanePressProgramTest, AClosedContextMenuLeavesNoPictureBehind)
         ASSERT_TRUE (click (dayX + contextPasteDX, dayY + contextPasteDY));
         ASSERT_TRUE (waitUntilGone (x, "menu", 20000));
         const auto pasted = day.getChildFile (take.getFileName());
-        ASSERT_TRUE (waitFor ([&] { return pasted.existsAsFile(); }, 20000)) << "the paste is done";
+        ASSERT_TRUE (waitFor ([&] { return pasted.existsAsFile() && sha256 (pasted) == takeHash; }, 20000))
+            << "the paste is done";
         ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
 
         juce::Thread::sleep (1000);
