@@ -11,6 +11,17 @@ bool holdsFocus (const juce::Component* pane, const juce::Component* focused)
     return pane != nullptr && focused != nullptr && (focused == pane || pane->isParentOf (focused));
 }
 
+int findPane (const AppCommandRouting& panes, const juce::Component* component)
+{
+    const juce::Component* order[] = { panes.folderTree, panes.fileList, panes.player };
+
+    for (int i = 0; i < 3; ++i)
+        if (holdsFocus (order[i], component))
+            return i;
+
+    return -1;
+}
+
 /** Asks the focused pane (else the last focused one), then every pane in order; ask (paneIndex)
     answers whether it handled it. */
 template <typename AskPane>
@@ -41,15 +52,27 @@ bool route (const AppCommandRouting& panes, const juce::Component* focused, AskP
 bool AppCommandRouting::updateCommandInfo (const juce::Component* focused, juce::CommandID id,
                                            juce::ApplicationCommandInfo& info) const
 {
-    return route (*this, focused, [&] (int pane)
+    return route (*this, focused, [&] (int pane) { return askUpdate (pane, id, info); });
+}
+
+bool AppCommandRouting::askUpdate (int pane, juce::CommandID id, juce::ApplicationCommandInfo& info) const
+{
+    switch (pane)
     {
-        switch (pane)
-        {
-            case 0:  return folderTree->updateCommandInfo (id, info);
-            case 1:  return fileList->updateCommandInfo (id, info);
-            default: return player->updateCommandInfo (id, info);
-        }
-    });
+        case 0:  return folderTree->updateCommandInfo (id, info);
+        case 1:  return fileList->updateCommandInfo (id, info);
+        default: return player->updateCommandInfo (id, info);
+    }
+}
+
+bool AppCommandRouting::askPerform (int pane, const juce::ApplicationCommandTarget::InvocationInfo& info) const
+{
+    switch (pane)
+    {
+        case 0:  return folderTree->perform (info);
+        case 1:  return fileList->perform (info);
+        default: return player->performCommand (info);
+    }
 }
 
 bool AppCommandRouting::perform (const juce::Component* focused,
@@ -61,15 +84,20 @@ bool AppCommandRouting::perform (const juce::Component* focused,
     if (isKeyFromAnotherWindow (info) && AppCommands::changesFilesOrRecording (info.commandID))
         return true;
 
-    return route (*this, focused, [&] (int pane)
+    // A button acts in the pane it belongs to (the editor's toolbars), wherever the focus went
+    // between the click and the command, and only when that pane offers the command.
+    if (info.invocationMethod == juce::ApplicationCommandTarget::InvocationInfo::fromButton)
     {
-        switch (pane)
+        if (const int pane = findPane (*this, info.originatingComponent); pane >= 0)
         {
-            case 0:  return folderTree->perform (info);
-            case 1:  return fileList->perform (info);
-            default: return player->performCommand (info);
+            juce::ApplicationCommandInfo state (info.commandID);
+
+            if (askUpdate (pane, info.commandID, state))
+                return (state.flags & juce::ApplicationCommandInfo::isDisabled) != 0 || askPerform (pane, info);
         }
-    });
+    }
+
+    return route (*this, focused, [&] (int pane) { return askPerform (pane, info); });
 }
 
 bool AppCommandRouting::isKeyFromAnotherWindow (const juce::ApplicationCommandTarget::InvocationInfo& info) const

@@ -10,7 +10,8 @@ class WaveCutListPlayerPane;
     that holds the keyboard focus (when none does, the pane that held it last), then to the folder
     tree, the file list and the player pane in that order (that pane once more among them); the
     first that answers ends the search. A key pressed in another window than the main one never
-    performs a command that changes files, folders or the recording. Any pane may be null. */
+    performs a command that changes files, folders or the recording. A button inside a pane (the
+    editor's toolbars) acts in that pane alone. Any pane may be null. */
 struct AppCommandRouting
 {
     FolderTreePane* folderTree = nullptr;
@@ -31,4 +32,8 @@ struct AppCommandRouting
 
     /** Whether the invocation is a key pressed in a window other than the main one. */
     bool isKeyFromAnotherWindow (const juce::ApplicationCommandTarget::InvocationInfo& info) const;
+
+private:
+    bool askUpdate (int pane, juce::CommandID id, juce::ApplicationCommandInfo& info) const;
+    bool askPerform (int pane, const juce::ApplicationCommandTarget::InvocationInfo& info) const;
 };

@@ -39,6 +39,7 @@ MainWindowImpl::MainWindowImpl (const juce::String& title, AppContext* contextTo
     addKeyListener (&commandKeys);
     addKeyListener (&focusReturningKeys);
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    juce::Desktop::getInstance().addGlobalMouseListener (&pressListener);
     setMenuBar (this);
 
     // The menu bar took its height from the content: the pane's own size sets the window's first size.
@@ -76,6 +77,7 @@ MainWindowImpl::~MainWindowImpl()
     if (commands.getFirstCommandTarget (0) == this)
         commands.setFirstCommandTarget (nullptr);
 
+    juce::Desktop::getInstance().removeGlobalMouseListener (&pressListener);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     removeKeyListener (&focusReturningKeys);
     removeKeyListener (&commandKeys);
@@ -145,8 +147,38 @@ void MainWindowImpl::globalFocusChanged (juce::Component* focusedComponent)
 {
     const auto* pane = findPaneOf (focusedComponent);
 
+    // The window got the system's focus back after a press and the framework handed the focus to
+    // the component that held it before, or to the window itself (it does not know of the press);
+    // the press wins.
+    if (staleFocus != nullptr && focusedComponent == staleFocus.getComponent())
+    {
+        auto* target = pressedFocus.getComponent();
+        pressedFocus = nullptr;
+        staleFocus = nullptr;
+
+        if (target != nullptr && target->isShowing() && target->getWantsKeyboardFocus()
+            && findPaneOf (target) != nullptr && ! isCurrentlyBlockedByAnotherModalComponent())
+        {
+            target->grabKeyboardFocus();
+
+            if (target->hasKeyboardFocus (false))
+                return;
+        }
+    }
+
     if (pane == nullptr)
+    {
+        if (focusedComponent == nullptr || focusedComponent->getTopLevelComponent() != this)
+        {
+            focusIsElsewhere = true;
+            pressedFocus = nullptr;
+            staleFocus = nullptr;
+        }
+
         return;
+    }
+
+    focusIsElsewhere = false;
 
     // With its parents up to the pane: a field's editor goes away when the field closes (as it does
     // when a menu opens), and the focus then returns to the field, the pane staying the same.
@@ -158,6 +190,48 @@ void MainWindowImpl::globalFocusChanged (juce::Component* focusedComponent)
 
         if (c == pane)
             break;
+    }
+}
+
+void MainWindowImpl::pressed (const juce::MouseEvent& e)
+{
+    auto* pressedComponent = e.originalComponent;
+    const auto* pane = findPaneOf (pressedComponent);
+
+    if (pane == nullptr || isCurrentlyBlockedByAnotherModalComponent())
+        return;
+
+    // A press that took no focus (a disabled button, a part that takes none) still moves the user
+    // into its pane; a menu or a box it opened keeps the focus.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (findPaneOf (focused) != pane && (focused == nullptr || focused->getTopLevelComponent() == this))
+    {
+        const_cast<juce::Component*> (pane)->grabKeyboardFocus();
+        focused = juce::Component::getCurrentlyFocusedComponent();
+    }
+
+    if (findPaneOf (focused) != pane)
+        return;
+
+    // Without the system's focus the press asked for it; when that arrives, the framework gives the
+    // focus to the component it noted when the window lost the focus, or, when it noted none that
+    // is still there, to the window itself.
+    auto* peer = getPeer();
+    auto* stale = peer != nullptr ? peer->getLastFocusedSubcomponent() : nullptr;
+
+    if (stale != nullptr && ! stale->getWantsKeyboardFocus())
+        stale = this;
+
+    if (focusIsElsewhere && stale != nullptr && stale != focused)
+    {
+        pressedFocus = focused;
+        staleFocus = stale;
+    }
+    else
+    {
+        pressedFocus = nullptr;
+        staleFocus = nullptr;
     }
 }
 

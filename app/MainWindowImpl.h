@@ -6,6 +6,7 @@
 #include "app/CommandKeyListener.h"
 #include "app/MainPane.h"
 #include "app/MainWindow.h"
+#include "app/QueuedXEventDispatcher.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,12 @@ class WaveCutListPlayer;
     and the focus returns to it when the window is active again or, without a window manager, when
     a key arrives while nothing (or the window itself) holds the focus. When that component is gone
     (the editor of a field that closed meanwhile), its nearest parent in the pane that takes the
-    focus gets it. */
+    focus gets it.
+
+    A press in a pane makes that pane the one the user works in: when the window lacked the system's
+    keyboard focus at the press (after a menu, a box or another window; always so without a window
+    manager), the framework's late focus return would put the focus back on the component that held
+    it before; the window gives it back to the pressed one. */
 class MainWindowImpl : public MainWindow,
                        public juce::MenuBarModel,
                        public juce::ApplicationCommandTarget,
@@ -75,6 +81,7 @@ private:
     void globalFocusChanged (juce::Component* focusedComponent) override;
     const juce::Component* getLastFocusedPane() const;
     bool returnFocusToLastPane();
+    void pressed (const juce::MouseEvent& e);
 
     /** Runs before the command keys: a key that arrives while nothing holds the focus first gives
         the focus back to the last focused pane and goes there. */
@@ -82,6 +89,14 @@ private:
     {
         explicit FocusReturningKeys (MainWindowImpl& w) : window (w) {}
         bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+        MainWindowImpl& window;
+    };
+
+    /** Every press on the desktop: the window notes the presses in its panes. */
+    struct PressListener : juce::MouseListener
+    {
+        explicit PressListener (MainWindowImpl& w) : window (w) {}
+        void mouseDown (const juce::MouseEvent& e) override { window.pressed (e); }
         MainWindowImpl& window;
     };
 
@@ -96,6 +111,13 @@ private:
     juce::Array<juce::Component::SafePointer<juce::Component>> lastFocused;
     CommandKeyListener commandKeys;
     FocusReturningKeys focusReturningKeys { *this };
+    PressListener pressListener { *this };
+    QueuedXEventDispatcher queuedXEvents;
+    /** The focus is outside the window's panes (a menu, a box or another window holds it, or none). */
+    bool focusIsElsewhere = false;
+    /** After a press while the focus was elsewhere: the component the press gave the focus to, and
+        the one the framework's late focus return will hand it to instead. */
+    juce::Component::SafePointer<juce::Component> pressedFocus, staleFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindowImpl)
 };

@@ -74,6 +74,9 @@ WaveCutListPlayerPaneImpl::WaveCutListPlayerPaneImpl (AppContext* contextToUse, 
       view (contextToUse->formatManager)
 {
     setOpaque (true);
+    // A press on a part that takes no focus itself (the waveform, the ruler, the header, the title)
+    // gives the pane the focus, so the keys act in the editor.
+    setWantsKeyboardFocus (true);
 
     for (auto& toolbar : toolbars)
     {
@@ -154,12 +157,13 @@ WaveCutListPlayerPaneImpl::WaveCutListPlayerPaneImpl (AppContext* contextToUse, 
         addAndMakeVisible (zoom);
     }
 
-    toolbars[1].setEnabled (hasKeyboardFocus (true));
+    updateClipboardToolbar();
 
     updateSelectionReadouts();
     updateCursorReadout (false);
     lookAndFeelChanged();
 
+    juce::Desktop::getInstance().addFocusChangeListener (&focusWatcher);
     masterChannel->addChangeListener (this);
     player->addChangeListener (this);
     document->addChangeListener (this);
@@ -175,6 +179,7 @@ WaveCutListPlayerPaneImpl::~WaveCutListPlayerPaneImpl()
         window->closeWindow();
     }
 
+    juce::Desktop::getInstance().removeFocusChangeListener (&focusWatcher);
     document->getMetadata().removeListener (this);
     document->removeListener (this);
     document->removeChangeListener (this);
@@ -258,8 +263,23 @@ void WaveCutListPlayerPaneImpl::paint (juce::Graphics& g)
 
 void WaveCutListPlayerPaneImpl::focusOfChildComponentChanged (FocusChangeType)
 {
-    // The editor's clipboard buttons act only while the editor has the focus.
-    toolbars[1].setEnabled (hasKeyboardFocus (true));
+    updateClipboardToolbar();
+}
+
+void WaveCutListPlayerPaneImpl::updateClipboardToolbar()
+{
+    // The editor's clipboard buttons act only while the user works in the editor: it has the focus,
+    // or it had it last while a menu, a box or another window holds it (without a window manager the
+    // window does not get it back when they close).
+    const auto* focused = getCurrentlyFocusedComponent();
+    const auto* window = getTopLevelComponent();
+
+    if (hasKeyboardFocus (true))
+        workedIn = true;
+    else if (focused != nullptr && focused != window && focused->getTopLevelComponent() == window)
+        workedIn = false;
+
+    toolbars[1].setEnabled (workedIn);
 }
 
 void WaveCutListPlayerPaneImpl::resized()

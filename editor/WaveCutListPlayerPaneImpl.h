@@ -73,6 +73,7 @@ private:
     void updateTitle();
     void updateVolumeSlider();
     void commandStatusChanged();
+    void updateClipboardToolbar();
 
     void zoomHorizontally (int steps);
     void zoomVertically (int steps);
@@ -85,6 +86,14 @@ private:
     {
         explicit MixerWindowWatcher (WaveCutListPlayerPaneImpl& p) : pane (p) {}
         void componentBeingDeleted (juce::Component&) override;
+        WaveCutListPlayerPaneImpl& pane;
+    };
+
+    /** The focus moving between other parts of the window tells the pane nothing itself. */
+    struct FocusWatcher : public juce::FocusChangeListener
+    {
+        explicit FocusWatcher (WaveCutListPlayerPaneImpl& p) : pane (p) {}
+        void globalFocusChanged (juce::Component*) override { pane.updateClipboardToolbar(); }
         WaveCutListPlayerPaneImpl& pane;
     };
 
@@ -102,6 +111,9 @@ private:
     juce::Slider volumeSlider;
     juce::Component::SafePointer<ChannelMixerWindow> mixerWindow;
     MixerWindowWatcher mixerWindowWatcher { *this };
+    FocusWatcher focusWatcher { *this };
+    /** The user works in the editor: it held the focus last within its window. */
+    bool workedIn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveCutListPlayerPaneImpl)
 };

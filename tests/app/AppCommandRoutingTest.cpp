@@ -65,9 +65,10 @@ struct FakeList : FileListPane
 struct FakePlayer : WaveCutListPlayerPane
 {
     FakePlayer (Log& l, std::set<int> a) : log (l), answers (std::move (a)) { addAndMakeVisible (child); }
-    bool updateCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo&) override
+    bool updateCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
     {
         log.asked.add ("P");
+        info.setActive (disabled.count (id) == 0);
         return answers.count (id) != 0;
     }
     bool performCommand (const juce::ApplicationCommandTarget::InvocationInfo& info) override
@@ -81,7 +82,7 @@ struct FakePlayer : WaveCutListPlayerPane
     juce::int64 getCursorPositionInSamples() const override { return 0; }
     juce::Range<juce::int64> getSelectionInSamples() const override { return {}; }
     Log& log;
-    std::set<int> answers;
+    std::set<int> answers, disabled;
     juce::Component child;
 };
 } // namespace
@@ -264,6 +265,55 @@ TEST (AppCommandRouting, AKeyFromAnotherWindowChangesNoFileFolderOrRecording)
         fromMenu.originatingComponent = &otherWindow;
         EXPECT_TRUE (routing.perform (&otherChild, fromMenu));
         EXPECT_EQ (log.performer, c.id == 16 ? "L" : "P");
+    }
+}
+
+TEST (AppCommandRouting, AButtonInAPaneActsInThatPaneWhateverHoldsTheFocus)
+{
+    // The file list holds the focus; the editor's toolbar buttons lie in the player pane, which
+    // offers cut (8), copy (9) and undo (21), delete (11) disabled (no selection).
+    struct Case
+    {
+        const char* button;   // the pane the button lies in, or "window" outside the panes
+        int id;
+        const char* asked;
+        const char* performer;
+        bool handled;
+    };
+
+    const Case cases[] = {
+        { "player", 8,  "P P",     "P", true },   // asked for its state, then to perform
+        { "player", 9,  "P P",     "P", true },
+        { "player", 21, "P P",     "P", true },
+        { "player", 11, "P",       "",  true },   // disabled there: nothing happens, not the list's delete
+        { "player", 16, "P L",     "L", true },   // not the player's: the usual routing
+        { "tree",   9,  "T T",     "T", true },
+        { "window", 9,  "L",       "L", true },
+        { "window", 41, "L T L P", "",  false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.button) + " " + juce::String (c.id));
+        Log log;
+        juce::Component window;
+        FakeTree tree (log, { 8, 9, 11, 12 });
+        FakeList list (log, { 8, 9, 11, 12, 16 });
+        FakePlayer player (log, { 8, 9, 11, 21 });
+        player.disabled = { 11 };
+        window.addChildComponent (tree);
+        window.addChildComponent (list);
+        window.addChildComponent (player);
+        const AppCommandRouting routing { &tree, &list, &player, &window, &list };
+
+        const juce::String button (c.button);
+        juce::ApplicationCommandTarget::InvocationInfo click (c.id);
+        click.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromButton;
+        click.originatingComponent = button == "player" ? &player.child : button == "tree" ? &tree.child : &window;
+
+        EXPECT_EQ (routing.perform (&list.child, click), c.handled);
+        EXPECT_EQ (log.asked.joinIntoString (" "), c.asked);
+        EXPECT_EQ (log.performer, c.performer);
     }
 }
 

@@ -395,6 +395,29 @@ TEST_F (PlayerPaneTest, ClipboardToolbarFollowsTheFocus)
 
     elsewhere.grabKeyboardFocus();
     ASSERT_TRUE (pumpUntil ([&] { return ! pane->getToolbar (1).isEnabled(); }));
+
+    // A press on a part that takes no focus itself (the ruler, the header, the title) gives the pane
+    // the focus, as the framework passes a press's focus up to the first parent that wants it.
+    for (auto* part : { static_cast<juce::Component*> (&pane->getRuler()), static_cast<juce::Component*> (&pane->getChannelHeader()),
+                        static_cast<juce::Component*> (&pane->getTitleLabel()) })
+    {
+        elsewhere.grabKeyboardFocus();
+        ASSERT_TRUE (pumpUntil ([&] { return elsewhere.hasKeyboardFocus (false); }));
+        part->grabKeyboardFocus();
+        EXPECT_TRUE (pane->hasKeyboardFocus (true)) << part->getName();
+        EXPECT_TRUE (pumpUntil ([&] { return pane->getToolbar (1).isEnabled(); }));
+    }
+
+    // A menu, a box or another window takes the focus (nothing in the window holds it then, and
+    // without a window manager nothing gives it back): the buttons still act on the editor.
+    juce::Component::unfocusAllComponents();
+    ASSERT_TRUE (pumpUntil ([&] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }));
+    pumpFor (100);
+    EXPECT_TRUE (pane->getToolbar (1).isEnabled());
+
+    // The user moves on to another part of the window.
+    elsewhere.grabKeyboardFocus();
+    EXPECT_TRUE (pumpUntil ([&] { return ! pane->getToolbar (1).isEnabled(); }));
 }
 
 TEST_F (PlayerPaneTest, ToolbarsHoldTheDefaultItemsAndAreRebuiltWithNewColours)
@@ -585,6 +608,11 @@ TEST_F (PlayerPaneTest, ReturnInAReadOutKeepsTheFocusSoTheKeysCutTheTypedSelecti
     ASSERT_NE (playerPane, nullptr);
     ASSERT_TRUE (load ({ writeWav ("keys.wav", 2, 480000) }));
     mainWindow.toFront (true);
+
+    // The window's focus arrives from the X server a moment later and puts the focus where it was;
+    // the user starts once the window shows as active.
+    ASSERT_TRUE (pumpUntil ([&] { return mainWindow.getPeer() != nullptr && mainWindow.getPeer()->isFocused(); }));
+    pumpFor (300);
 
     for (auto* readout : { &playerPane->getSelectionStartReadout(), &playerPane->getSelectionEndReadout() })
     {
