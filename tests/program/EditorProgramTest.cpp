@@ -86,15 +86,19 @@ constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
 // The player pane's title: at this size a row of its own below the top strip, from the pane's left edge.
 const juce::Rectangle<int> titleArea (205, 46, 600, 24);
 
-/** Opens the first row of the listed folder. */
+// The first row's name, and the editor's view of the recording.
+const juce::Rectangle<int> firstNameArea (206, 475, 60, 14), viewArea (240, 50, 1000, 240);
+
+/** Opens the first row of the listed folder once it is listed, and waits until the editor shows it. */
 void openTheFirstRow (XConnection& x, Window window)
 {
     settledArea (x, window);
-    juce::Thread::sleep (1500);   // the folder is listed and its file read
+    ASSERT_TRUE (waitFor ([&] { return showsDrawing (x, window, firstNameArea); }, 30000)) << "the folder is listed";
 
     // Select the row: in "click to load" mode that opens it.
+    const auto emptyView = x.capture (window, viewArea);
     ASSERT_TRUE (clickAt (window, firstRowX, firstRowY));
-    juce::Thread::sleep (1500);
+    ASSERT_TRUE (waitFor ([&] { return ! samePixels (x.capture (window, viewArea), emptyView); }, 30000)) << "the editor shows the recording";
 }
 
 /** Selects 2 s to 3 s and presses Ctrl+X: the first edit makes the temporary copy, behind a
@@ -114,7 +118,9 @@ void startCuttingTheSecondSecond (Window window)
 void cutTheSecondSecond (XConnection& x, Window window)
 {
     ASSERT_NO_FATAL_FAILURE (startCuttingTheSecondSecond (window));
-    juce::Thread::sleep (500);
+
+    // The first edit's progress window may come and go before it is seen.
+    waitFor ([&] { return x.findWindow ("Work in progress...") != 0; }, 3000);
     ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
 }
 
@@ -238,7 +244,7 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
         ASSERT_NE (window, 0u);
         ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window));
         ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
-        ASSERT_FALSE (temporaryCopies (temp.getFolder()).isEmpty()) << "the edit made its temporary copy";
+        ASSERT_TRUE (waitFor ([&] { return ! temporaryCopies (temp.getFolder()).isEmpty(); }, 20000)) << "the edit made its temporary copy";
 
         // The header's "add" button (below the menu bar and the logo header) opens the Library page;
         // its (+) button, the fourth from the right of the top row, the folder chooser.
@@ -262,8 +268,13 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
         ASSERT_TRUE (clickAt (chooser, 200, 61));
         ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));
         ASSERT_TRUE (typeText (chooser, added.getFullPathName()));
+        const auto chooserBefore = x.capture (chooser, area.withZeroOrigin());
         ASSERT_TRUE (pressKeys (chooser, { "Return" }));
-        juce::Thread::sleep (500);
+
+        // The chooser shows the folder typed before "Open" is clicked.
+        if (! waitFor ([&] { return ! samePixels (x.capture (chooser, area.withZeroOrigin()), chooserBefore); }, 10000))
+            logStep ("the folder chooser looks the same after Return");
+
         ASSERT_TRUE (clickAt (chooser, area.getWidth() - 61, area.getHeight() - 24));
         ASSERT_TRUE (waitUntilGone (x, chooserTitle, 30000));
 
