@@ -784,11 +784,8 @@ inline Window findDrawnMenu (XConnection& x)
     return menu != 0 && isDrawn (x, menu) ? menu : 0;
 }
 
-/** Opens a menu with a click at a point of the window (a menu bar's title with the left button, a
-    context menu with the right) and waits until the menu's window is shown and drawn. A click lost
-    on a loaded machine is sent again while no menu has come (a click on a title opens its menu,
-    and without a menu shown nothing else happens): the log says so. */
-inline bool openMenuAt (XConnection& x, Window w, int px, int py, int button = 1, int timeoutMs = 30000)
+/** The click of openMenuAt and the wait until a menu is drawn. */
+inline bool openMenuAndWaitUntilDrawn (XConnection& x, Window w, int px, int py, int button, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
@@ -829,6 +826,21 @@ inline bool openMenuAt (XConnection& x, Window w, int px, int py, int button = 1
 
         logStep ("no menu came after the click at " + juce::String (px) + ", " + juce::String (py) + ": clicking again");
     }
+}
+
+/** Opens a menu with a click at a point of the window (a menu bar's title with the left button, a
+    context menu with the right) and waits until the menu's window is shown and drawn. A click lost
+    on a loaded machine is sent again while no menu has come (a click on a title opens its menu,
+    and without a menu shown nothing else happens): the log says so. Returns a moment after the
+    menu is drawn: the framework ignores a click on an item within 250 ms of the menu's making,
+    which nothing on the screen shows. */
+inline bool openMenuAt (XConnection& x, Window w, int px, int py, int button = 1, int timeoutMs = 30000)
+{
+    if (! openMenuAndWaitUntilDrawn (x, w, px, py, button, timeoutMs))
+        return false;
+
+    juce::Thread::sleep (400);
+    return true;
 }
 
 /** Opens the menu bar's "File" menu with a click and waits until its popup is shown and drawn. */
@@ -957,7 +969,12 @@ inline juce::String keepImage (const juce::Image& image, const juce::String& nam
 class FailureScreenshotTaker : public testing::EmptyTestEventListener
 {
 public:
-    void OnTestStart (const testing::TestInfo&) override { taken = false; }
+    void OnTestStart (const testing::TestInfo& info) override
+    {
+        taken = false;
+        testName = juce::String (info.test_suite_name()).replaceCharacter ('/', '_') + "."
+                 + juce::String (info.name()).replaceCharacter ('/', '_');
+    }
 
     void OnTestPartResult (const testing::TestPartResult& result) override
     {
@@ -970,7 +987,8 @@ public:
         if (! x.isOpen() || ! failureFolder().createDirectory().wasOk())
             return;
 
-        const auto file = failureFolder().getChildFile (currentTestFileName() + ".png");
+        // gtest holds its lock here: the test's name comes from OnTestStart, not current_test_info().
+        const auto file = failureFolder().getChildFile (testName + ".png");
         file.deleteFile();
         {
             juce::FileOutputStream out (file);
@@ -990,6 +1008,7 @@ public:
 
 private:
     bool taken = false;
+    juce::String testName;
 };
 
 /** Registered once for the program tests' runner, before any test runs. */
