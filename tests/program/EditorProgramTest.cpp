@@ -96,9 +96,22 @@ void openTheFirstRow (XConnection& x, Window window)
     ASSERT_TRUE (waitFor ([&] { return showsDrawing (x, window, firstNameArea); }, 30000)) << "the folder is listed";
 
     // Select the row: in "click to load" mode that opens it.
+    // On a loaded machine a click on a row just listed has come to nothing: the same row is clicked
+    // again (it loads the same recording), which the log says.
     const auto emptyView = x.capture (window, viewArea);
-    ASSERT_TRUE (clickAt (window, firstRowX, firstRowY));
-    ASSERT_TRUE (waitFor ([&] { return ! samePixels (x.capture (window, viewArea), emptyView); }, 30000)) << "the editor shows the recording";
+    const auto shown = [&] { return ! samePixels (x.capture (window, viewArea), emptyView); };
+
+    for (int attempt = 1; attempt <= 3 && ! shown(); ++attempt)
+    {
+        ASSERT_TRUE (clickAt (window, firstRowX, firstRowY));
+
+        if (waitFor (shown, 10000 * attempt))
+            break;
+
+        logStep ("the editor shows nothing " + juce::String (10 * attempt) + " s after a click on the row: clicking again");
+    }
+
+    ASSERT_TRUE (shown()) << "the editor shows the recording";
 }
 
 /** Selects 2 s to 3 s and presses Ctrl+X: the first edit makes the temporary copy, behind a

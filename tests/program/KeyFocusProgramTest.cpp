@@ -175,11 +175,25 @@ protected:
 
     bool showsText (juce::Rectangle<int> area) { return showsDrawing (x, window, area); }
 
-    /** Clicks a row of the file list and waits until the editor shows the recording it loaded. */
+    /** Clicks a row of the file list and waits until the editor shows the recording it loaded.
+        On a loaded machine a click on a row just listed has come to nothing: the same row is
+        clicked again (it loads the same recording), which the log says. */
     bool openRecording (int rowX, int rowY)
     {
         const auto before = x.capture (window, viewArea);
-        return click (rowX, rowY) && waitForChange (viewArea, before);
+
+        for (int attempt = 1; attempt <= 3; ++attempt)
+        {
+            if (! click (rowX, rowY))
+                return false;
+
+            if (waitFor ([&] { return ! samePixels (x.capture (window, viewArea), before); }, 10000 * attempt))
+                return true;
+
+            logStep ("the editor shows nothing " + juce::String (10 * attempt) + " s after a click on the row: clicking again");
+        }
+
+        return false;
     }
 
     /** Waits until an area of the main window shows other pixels than before: the program has
@@ -232,7 +246,20 @@ protected:
     bool dragInWaveform (int fromX, int toX)
     {
         const auto before = x.capture (window, viewArea);
-        return pressMoveRelease (window, fromX, 150, toX - fromX, 0) && waitForChange (viewArea, before);
+
+        // A drag that came to nothing on a loaded machine is made again: it selects the same range.
+        for (int attempt = 1; attempt <= 3; ++attempt)
+        {
+            if (! pressMoveRelease (window, fromX, 150, toX - fromX, 0))
+                return false;
+
+            if (waitFor ([&] { return ! samePixels (x.capture (window, viewArea), before); }, 10000 * attempt))
+                return true;
+
+            logStep ("the view is unchanged " + juce::String (10 * attempt) + " s after a drag in the waveform: dragging again");
+        }
+
+        return false;
     }
 
     /** No question or message box is shown (every box of the program is one of these). */

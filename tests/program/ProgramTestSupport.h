@@ -678,8 +678,8 @@ inline bool focusWindow (XConnection& x, Window w, int timeoutMs = 20000, bool o
     }
 }
 
-/** Gives the window the keyboard focus, once it holds it presses the keys in turn (with a pause
-    between keys, where the program's answer to each is not known here). */
+/** Gives the window the keyboard focus, once it holds it presses the keys in turn, each after a
+    pause: what the program does with a key before (a field closing on Return, say) is not known here. */
 inline bool pressKeys (Window w, const juce::StringArray& keys)
 {
     XConnection x;
@@ -696,7 +696,7 @@ inline bool pressKeys (Window w, const juce::StringArray& keys)
 
     for (int i = 0; i < keys.size(); ++i)
     {
-        juce::Thread::sleep (i == 0 ? 100 : 300);
+        juce::Thread::sleep (300);
 
         if (! xdotool ({ "key", keys[i] }))
             return false;
