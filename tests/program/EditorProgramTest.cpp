@@ -112,6 +112,9 @@ void openTheFirstRow (XConnection& x, Window window)
     }
 
     ASSERT_TRUE (shown()) << "the editor shows the recording";
+
+    // Edits wait for the recording to be read: its waveform is whole once the view stays the same.
+    EXPECT_TRUE (waitUntilSteady (x, window, viewArea)) << "the waveform is drawn";
 }
 
 /** Selects 2 s to 3 s and presses Ctrl+X: the first edit makes the temporary copy, behind a
@@ -271,8 +274,20 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
 
         ASSERT_NE (setup, 0u);
         settledArea (x, setup);
-        ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
-        auto chooser = waitForWindow (x, 30000, chooserTitle);
+
+        // A click on the (+) of a window just shown has come to nothing on a loaded machine: clicked
+        // again while no chooser came (the chooser, once open, blocks the window behind it).
+        Window chooser = 0;
+
+        for (int attempt = 1; attempt <= 3 && chooser == 0; ++attempt)
+        {
+            ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
+            chooser = waitForWindow (x, 10000 * attempt, chooserTitle);
+
+            if (chooser == 0)
+                logStep ("no folder chooser " + juce::String (10 * attempt) + " s after the click on (+): clicking again");
+        }
+
         ASSERT_NE (chooser, 0u);
         const auto area = settledArea (x, chooser);
 

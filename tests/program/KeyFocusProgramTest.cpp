@@ -188,7 +188,7 @@ protected:
                 return false;
 
             if (waitFor ([&] { return ! samePixels (x.capture (window, viewArea), before); }, 10000 * attempt))
-                return true;
+                return waitUntilSteady (x, window, viewArea);   // the recording is read whole
 
             logStep ("the editor shows nothing " + juce::String (10 * attempt) + " s after a click on the row: clicking again");
         }

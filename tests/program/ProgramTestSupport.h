@@ -452,8 +452,12 @@ public:
 
     ~ProgramProcess()
     {
-        if (pid > 0 && ! exited)
+        if (pid > 0 && isRunning())
         {
+            // A program still running when its test failed may hang: where each of its threads stands.
+            if (testing::Test::HasFailure() && outputFile != juce::File())
+                keepStacks();
+
             kill (pid, SIGKILL);
             waitpid (pid, nullptr, 0);
         }
@@ -512,6 +516,22 @@ public:
     }
 
 private:
+    /** Writes the stacks of the program's threads (from gdb, where installed) beside its output. */
+    void keepStacks()
+    {
+        const auto gdb = testing_support::findProgram ("gdb");
+
+        if (gdb.isEmpty())
+            return;
+
+        const auto file = outputFile.getSiblingFile (outputFile.getFileNameWithoutExtension() + ".stacks.txt");
+        const auto result = testing_support::runProgram ({ gdb, "-p", juce::String (pid), "-batch", "-nx",
+                                                            "-ex", "thread apply all bt 30" }, 120000);
+        file.replaceWithText (result.output);
+        std::cerr << "[program test] the program still ran at the end of the failed test; its threads' stacks: "
+                  << file.getFullPathName() << std::endl;
+    }
+
     /** <test>.program.log, then <test>.program-2.log for the test's second program, and so on. */
     static juce::File nextOutputFile()
     {
@@ -777,6 +797,29 @@ inline bool showsDrawing (XConnection& x, Window w, juce::Rectangle<int> area)
     return marks >= 10;
 }
 
+using testing_support::samePixels;
+
+/** Waits until a part of the window shows the same for a second (the program has finished drawing
+    what it reads in the background, a recording's waveform, say); false when it still changed at the end. */
+inline bool waitUntilSteady (XConnection& x, Window w, juce::Rectangle<int> area, int timeoutMs = 60000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    auto image = x.capture (w, area);
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        juce::Thread::sleep (1000);
+        auto next = x.capture (w, area);
+
+        if (samePixels (next, image))
+            return true;
+
+        image = next;
+    }
+
+    return false;
+}
+
 /** The popup menu shown now (the framework names each menu's window "menu"), once it is drawn; 0 when none. */
 inline Window findDrawnMenu (XConnection& x)
 {
@@ -948,7 +991,6 @@ inline bool waitUntilGone (XConnection& x, const juce::String& name, int timeout
     return waitFor ([&] { return x.findWindow (name) == 0; }, timeoutMs);
 }
 
-using testing_support::samePixels;
 
 /** Keeps the image as a PNG with the failed test's screenshot (<test>-<name>.png), for a look after a failure. */
 inline juce::String keepImage (const juce::Image& image, const juce::String& name)
