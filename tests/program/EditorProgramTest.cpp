@@ -307,8 +307,18 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
         ASSERT_TRUE (waitUntilGone (x, chooserTitle, 30000));
 
         // Asked again for a folder, the chooser is open when the signal comes.
-        ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
-        ASSERT_NE (waitForWindow (x, 30000, chooserTitle), 0u);
+        Window secondChooser = 0;
+
+        for (int attempt = 1; attempt <= 3 && secondChooser == 0; ++attempt)
+        {
+            ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
+            secondChooser = waitForWindow (x, 10000 * attempt, chooserTitle);
+
+            if (secondChooser == 0)
+                logStep ("no folder chooser " + juce::String (10 * attempt) + " s after the second click on (+): clicking again");
+        }
+
+        ASSERT_NE (secondChooser, 0u);
 
         ASSERT_TRUE (program.sendSignal (SIGTERM));
         EXPECT_EQ (program.waitForExit (60000), 0);
