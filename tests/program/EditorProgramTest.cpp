@@ -86,15 +86,35 @@ constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
 // The player pane's title: at this size a row of its own below the top strip, from the pane's left edge.
 const juce::Rectangle<int> titleArea (205, 46, 600, 24);
 
-/** Opens the first row of the listed folder. */
+// The first row's name, and the editor's view of the recording.
+const juce::Rectangle<int> firstNameArea (206, 475, 60, 14), viewArea (240, 50, 1000, 240);
+
+/** Opens the first row of the listed folder once it is listed, and waits until the editor shows it. */
 void openTheFirstRow (XConnection& x, Window window)
 {
     settledArea (x, window);
-    juce::Thread::sleep (1500);   // the folder is listed and its file read
+    ASSERT_TRUE (waitFor ([&] { return showsDrawing (x, window, firstNameArea); }, 30000)) << "the folder is listed";
 
     // Select the row: in "click to load" mode that opens it.
-    ASSERT_TRUE (clickAt (window, firstRowX, firstRowY));
-    juce::Thread::sleep (1500);
+    // On a loaded machine a click on a row just listed has come to nothing: the same row is clicked
+    // again (it loads the same recording), which the log says.
+    const auto emptyView = x.capture (window, viewArea);
+    const auto shown = [&] { return ! samePixels (x.capture (window, viewArea), emptyView); };
+
+    for (int attempt = 1; attempt <= 3 && ! shown(); ++attempt)
+    {
+        ASSERT_TRUE (clickAt (window, firstRowX, firstRowY));
+
+        if (waitFor (shown, 10000 * attempt))
+            break;
+
+        logStep ("the editor shows nothing " + juce::String (10 * attempt) + " s after a click on the row: clicking again");
+    }
+
+    ASSERT_TRUE (shown()) << "the editor shows the recording";
+
+    // Edits wait for the recording to be read: its waveform is whole once the view stays the same.
+    EXPECT_TRUE (waitUntilSteady (x, window, viewArea)) << "the waveform is drawn";
 }
 
 /** Selects 2 s to 3 s and presses Ctrl+X: the first edit makes the temporary copy, behind a
@@ -114,7 +134,9 @@ void startCuttingTheSecondSecond (Window window)
 void cutTheSecondSecond (XConnection& x, Window window)
 {
     ASSERT_NO_FATAL_FAILURE (startCuttingTheSecondSecond (window));
-    juce::Thread::sleep (500);
+
+    // The first edit's progress window may come and go before it is seen.
+    waitFor ([&] { return x.findWindow ("Work in progress...") != 0; }, 3000);
     ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
 }
 
@@ -238,7 +260,7 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
         ASSERT_NE (window, 0u);
         ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window));
         ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
-        ASSERT_FALSE (temporaryCopies (temp.getFolder()).isEmpty()) << "the edit made its temporary copy";
+        ASSERT_TRUE (waitFor ([&] { return ! temporaryCopies (temp.getFolder()).isEmpty(); }, 20000)) << "the edit made its temporary copy";
 
         // The header's "add" button (below the menu bar and the logo header) opens the Library page;
         // its (+) button, the fourth from the right of the top row, the folder chooser.
@@ -252,8 +274,20 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
 
         ASSERT_NE (setup, 0u);
         settledArea (x, setup);
-        ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
-        auto chooser = waitForWindow (x, 30000, chooserTitle);
+
+        // A click on the (+) of a window just shown has come to nothing on a loaded machine: clicked
+        // again while no chooser came (the chooser, once open, blocks the window behind it).
+        Window chooser = 0;
+
+        for (int attempt = 1; attempt <= 3 && chooser == 0; ++attempt)
+        {
+            ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
+            chooser = waitForWindow (x, 10000 * attempt, chooserTitle);
+
+            if (chooser == 0)
+                logStep ("no folder chooser " + juce::String (10 * attempt) + " s after the click on (+): clicking again");
+        }
+
         ASSERT_NE (chooser, 0u);
         const auto area = settledArea (x, chooser);
 
@@ -262,14 +296,29 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
         ASSERT_TRUE (clickAt (chooser, 200, 61));
         ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));
         ASSERT_TRUE (typeText (chooser, added.getFullPathName()));
+        const auto chooserBefore = x.capture (chooser, area.withZeroOrigin());
         ASSERT_TRUE (pressKeys (chooser, { "Return" }));
-        juce::Thread::sleep (500);
+
+        // The chooser shows the folder typed before "Open" is clicked.
+        if (! waitFor ([&] { return ! samePixels (x.capture (chooser, area.withZeroOrigin()), chooserBefore); }, 10000))
+            logStep ("the folder chooser looks the same after Return");
+
         ASSERT_TRUE (clickAt (chooser, area.getWidth() - 61, area.getHeight() - 24));
         ASSERT_TRUE (waitUntilGone (x, chooserTitle, 30000));
 
         // Asked again for a folder, the chooser is open when the signal comes.
-        ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
-        ASSERT_NE (waitForWindow (x, 30000, chooserTitle), 0u);
+        Window secondChooser = 0;
+
+        for (int attempt = 1; attempt <= 3 && secondChooser == 0; ++attempt)
+        {
+            ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
+            secondChooser = waitForWindow (x, 10000 * attempt, chooserTitle);
+
+            if (secondChooser == 0)
+                logStep ("no folder chooser " + juce::String (10 * attempt) + " s after the second click on (+): clicking again");
+        }
+
+        ASSERT_NE (secondChooser, 0u);
 
         ASSERT_TRUE (program.sendSignal (SIGTERM));
         EXPECT_EQ (program.waitForExit (60000), 0);

@@ -2,7 +2,7 @@
 // paste, a filter or a rename changes the rows, and Delete takes exactly those files to the trash
 // (trash-list, from trash-cli, is the oracle). Every file is hashed before and after.
 #include "library/FileListTestSupport.h"
-#include "program/ProgramTestSupport.h"
+#include "program/LibraryProgramTestSupport.h"
 
 #include <map>
 
@@ -30,6 +30,18 @@ std::map<juce::String, juce::String> hashAll (const juce::File& folder)
         hashes[f.getRelativePathFrom (folder)] = hashOf (f);
 
     return hashes;
+}
+
+/** The names in a folder, for a failure's message. */
+juce::String namesOf (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
+        names.add (f.getFileName().quoted());
+
+    names.sort (false);
+    return names.joinIntoString (", ");
 }
 
 /** Reads the screen's pixels, to tell highlighted rows from the others. */
@@ -239,23 +251,41 @@ TEST (Program, FileListHighlightFollowsTheChosenFiles)
     expectHighlighted (listed, { "birdsong at dawn.wav", "hum_long.wav" });
 
     const auto renameBarY = firstRowY - rowHeight / 2 - 28 - 88;
+    const juce::Rectangle<int> prefixField { 200 + 176 + 4, renameBarY + 6, 60, 20 };
+    const auto emptyPrefix = x.capture (window, prefixField);
     ASSERT_TRUE (click (200 + 176 + 40, renameBarY + 16));   // Prefix
     ASSERT_TRUE (typeText (window, "zz_"));
+    ASSERT_TRUE (waitFor ([&] { return ! samePixels (x.capture (window, prefixField), emptyPrefix); }, 20000)) << "the prefix shows";
     ASSERT_TRUE (pressKeys (window, { "Return" }));
-    ASSERT_TRUE (click (area.getWidth() - 156 + 32, renameBarY + 72));   // Enter
-    ASSERT_TRUE (waitFor ([&] { return day.getChildFile ("zz_hum_long.wav").existsAsFile(); }, 20000));
+
+    // The Enter button; a click lost on a loaded machine (nothing renamed 10 s later) is sent again.
+    const auto renamed = [&] { return day.getChildFile ("zz_hum_long.wav").existsAsFile(); };
+    const auto untouched = [&] { return day.getChildFile ("hum_long.wav").existsAsFile() && ! day.getChildFile ("zz_birdsong at dawn.wav").exists(); };
+
+    for (int attempt = 1; attempt <= 3 && ! renamed(); ++attempt)
+    {
+        ASSERT_TRUE (click (area.getWidth() - 156 + 32, renameBarY + 72));   // Enter
+
+        if (waitFor (renamed, 10000 * attempt) || ! untouched())
+            break;
+
+        logStep ("nothing renamed " + juce::String (10 * attempt) + " s after the click on Enter: clicking again");
+    }
+
+    ASSERT_TRUE (waitFor (renamed, 20000)) << "the files are named " << namesOf (day);
 
     listed = { "0 first.wav", "A.wav", "B.wav", "C_keep.wav", "D_keep.wav", umlauts, "zz_birdsong at dawn.wav", "zz_hum_long.wav" };
     expectHighlighted (listed, { "zz_birdsong at dawn.wav", "zz_hum_long.wav" });
 
     // 4. Delete, "Move to trashbin": the trash holds exactly the two renamed files.
     ASSERT_TRUE (pressKeys (window, { "Delete" }));
-    auto confirm = waitForWindow (x, 20000, "Confirm");
-    ASSERT_NE (confirm, 0u) << "the question appeared";
-    ASSERT_TRUE (pressKeys (confirm, { "m" }));
+    ASSERT_TRUE (answerBox (x, "Confirm", "m")) << "the question appeared and took the answer";
     EXPECT_TRUE (waitFor ([&] { return ! day.getChildFile ("zz_hum_long.wav").exists(); }, 20000));
-    juce::Thread::sleep (500);
 
+    // The trash's records are written with the move; trash-list shows them once both are there.
+    const auto trashListed = [&] { return testing_support::runProgram ({ "trash-list" }).output.contains ("zz_hum_long.wav")
+                                       && testing_support::runProgram ({ "trash-list" }).output.contains ("zz_birdsong at dawn.wav"); };
+    waitFor (trashListed, 20000);
     const auto trashList = testing_support::runProgram ({ "trash-list" });
     juce::StringArray trashed;
 
@@ -266,8 +296,7 @@ TEST (Program, FileListHighlightFollowsTheChosenFiles)
     trashed.sort (false);
     EXPECT_EQ (trashed.joinIntoString (" | "), "Day/zz_birdsong at dawn.wav | Day/zz_hum_long.wav") << trashList.output;
 
-    ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
-    EXPECT_EQ (program.waitForExit (60000), 0);
+    EXPECT_EQ (quitWithAltF4 (program, window), 0);
 
     // Every file: unchanged where it was, the renamed ones in the trash with their bytes, the pasted
     // copy equal to its source.

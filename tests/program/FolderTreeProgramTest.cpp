@@ -1,7 +1,7 @@
 // The folder tree in the real program: a folder renamed through F2 and moved to the trash through
 // Delete and the question's "Move to trashbin".
 #include "app/RecycleBin.h"
-#include "program/ProgramTestSupport.h"
+#include "program/LibraryProgramTestSupport.h"
 
 using namespace program_test;
 
@@ -11,6 +11,7 @@ TEST (Program, FolderTreeRenamesAndTrashesAFolder)
     if (! x.isOpen())
         GTEST_SKIP() << "no X display (run the tests through scripts/test)";
     WAVORIUM_REQUIRE_PROGRAM ("xdotool");
+    WAVORIUM_REQUIRE_PROGRAM ("tesseract");
 
     testing_support::TempFolder config, dataHome, data;
     const auto root = data["Rec"];
@@ -48,17 +49,29 @@ TEST (Program, FolderTreeRenamesAndTrashesAFolder)
 
     // The tree lies below the menu bar (24), the two headers (32 each) and a gap of 4; rows are 20
     // high, a subfolder's box begins two indents (20 each) in. Rec is row 0, its folders follow.
+    // Clicks a folder's row and waits until the tree shows it selected (clicked again while not).
     const auto clickRow = [&] (int row)
     {
-        const bool clicked = clickAt (window, 40 + 12, 24 + 68 + row * 20 + 10);
-        juce::Thread::sleep (300);
-        return clicked;
+        for (int attempt = 1; attempt <= 3; ++attempt)
+        {
+            if (! clickAt (window, 40 + 12, LibraryLayout::treeRowCentre (row)))
+                return false;
+
+            if (waitFor ([&] { return isTreeRowSelected (x, window, row, 1); }, 5000 * attempt))
+                return true;
+
+            logStep ("the tree's row " + juce::String (row) + " is not selected after a click: clicking again");
+        }
+
+        return false;
     };
 
-    // Rename Day1 through F2, typing and Return.
+    // Rename Day1 through F2, typing and Return once the name editor shows over the row.
     ASSERT_TRUE (clickRow (1));
+    const juce::Rectangle<int> nameArea { 64, LibraryLayout::treeRowCentre (1) - 7, 60, 14 };
+    const auto nameBefore = x.capture (window, nameArea);
     ASSERT_TRUE (pressKeys (window, { "F2" }));
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (waitFor ([&] { return ! samePixels (x.capture (window, nameArea), nameBefore); }, 20000)) << "the name editor opened";
     ASSERT_TRUE (xdotool ({ "key", "ctrl+a" }));
     ASSERT_TRUE (xdotool ({ "type", "--delay", "50", "Take 7" }));
     ASSERT_TRUE (xdotool ({ "key", "Return" }));
@@ -66,11 +79,13 @@ TEST (Program, FolderTreeRenamesAndTrashesAFolder)
     EXPECT_FALSE (root.getChildFile ("Day1").exists());
 
     // Now Day2 is row 1 and "Take 7" row 2: Delete, and "m" for "Move to trashbin".
+    // The tree shows the new name in row 2 (read by Tesseract) before the click.
+    const juce::Rectangle<int> row2Name { 62, LibraryLayout::treeRowCentre (2) - 9, 80, 18 };
+    ASSERT_TRUE (waitFor ([&] { return readTextAt (x, window, row2Name, config.getFolder()).contains ("Take"); }, 20000))
+        << "the tree shows the renamed folder in row 2: " << readTextAt (x, window, row2Name, config.getFolder());
     ASSERT_TRUE (clickRow (2));
     ASSERT_TRUE (pressKeys (window, { "Delete" }));
-    auto confirm = waitForWindow (x, 20000, "Confirm");
-    ASSERT_NE (confirm, 0u) << "the question appeared";
-    ASSERT_TRUE (pressKeys (confirm, { "m" }));
+    ASSERT_TRUE (answerBox (x, "Confirm", "m")) << "the question appeared and took the answer";
     EXPECT_TRUE (waitFor ([&] { return ! root.getChildFile ("Take 7").exists(); }, 20000));
 
     const auto trash = dataHome["Trash"];
@@ -79,6 +94,5 @@ TEST (Program, FolderTreeRenamesAndTrashesAFolder)
                      .contains ("Path=" + RecycleBin::encodeTrashInfoPath (root.getChildFile ("Take 7").getFullPathName())));
     EXPECT_TRUE (root.getChildFile ("Day2").isDirectory());
 
-    ASSERT_TRUE (pressKeys (window, { "alt+F4" }));
-    EXPECT_EQ (program.waitForExit (60000), 0);
+    EXPECT_EQ (quitWithAltF4 (program, window), 0);
 }

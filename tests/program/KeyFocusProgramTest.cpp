@@ -109,7 +109,9 @@ protected:
         window = waitForWindow (x, 60000);
         ASSERT_NE (window, 0u);
         settledArea (x, window);
-        juce::Thread::sleep (1500);   // the folder is listed and its file read
+
+        // The folder is listed: the first row shows its name.
+        ASSERT_TRUE (waitFor ([&] { return showsText (firstNameArea); }, 30000)) << "the folder's files are listed";
     }
 
     void TearDown() override
@@ -119,8 +121,8 @@ protected:
             x.requestClose (window);
 
             // A changed recording asks before quitting: the test does not keep it.
-            if (auto question = waitForWindow (x, 5000, "File has been changed"))
-                pressKeys (question, { "d" });
+            if (waitForWindow (x, 5000, "File has been changed") != 0)
+                answerBox (x, "File has been changed", "d");
 
             program->waitForExit (10000);
         }
@@ -133,12 +135,20 @@ protected:
             ::unsetenv ("XDG_DATA_HOME");
     }
 
-    /** Plain keys, as a user types them: nothing moves the X focus first. */
-    static bool keys (const juce::StringArray& toPress)
+    /** Plain keys, as a user types them: nothing moves the X focus first. Each waits until the
+        X server has the focus somewhere (with none, it drops keys; with the root, the window under
+        the pointer gets them). */
+    bool keys (const juce::StringArray& toPress)
     {
         for (auto& key : toPress)
         {
             juce::Thread::sleep (300);
+
+            if (! waitFor ([&] { return x.getFocus() != None; }, 20000))
+            {
+                logStep ("no window holds the keyboard focus for the key " + key);
+                return false;
+            }
 
             if (! xdotool ({ "key", key }))
                 return false;
@@ -156,10 +166,34 @@ protected:
         return clicked;
     }
 
-    /** Opens the context menu of a place in the window with a right click and waits until it is shown. */
+    /** Opens the context menu of a place in the window with a right click and waits until it is
+        shown and drawn (the click sent again while none came). */
     bool openContextMenu (int cx, int cy)
     {
-        return click (cx, cy, 3) && waitForMenu();
+        return openMenuAt (x, window, cx, cy, 3);
+    }
+
+    bool showsText (juce::Rectangle<int> area) { return showsDrawing (x, window, area); }
+
+    /** Clicks a row of the file list and waits until the editor shows the recording it loaded.
+        On a loaded machine a click on a row just listed has come to nothing: the same row is
+        clicked again (it loads the same recording), which the log says. */
+    bool openRecording (int rowX, int rowY)
+    {
+        const auto before = x.capture (window, viewArea);
+
+        for (int attempt = 1; attempt <= 3; ++attempt)
+        {
+            if (! click (rowX, rowY))
+                return false;
+
+            if (waitFor ([&] { return ! samePixels (x.capture (window, viewArea), before); }, 10000 * attempt))
+                return waitUntilSteady (x, window, viewArea);   // the recording is read whole
+
+            logStep ("the editor shows nothing " + juce::String (10 * attempt) + " s after a click on the row: clicking again");
+        }
+
+        return false;
     }
 
     /** Waits until an area of the main window shows other pixels than before: the program has
@@ -170,7 +204,7 @@ protected:
     }
 
     /** Types a name at once, as a user does after choosing an item, and presses Return. */
-    static bool typeAndReturn (const juce::String& name)
+    bool typeAndReturn (const juce::String& name)
     {
         return xdotool ({ "type", "--delay", "60", name }) && keys ({ "Return" });
     }
@@ -186,10 +220,11 @@ protected:
         return names.joinIntoString (", ");
     }
 
-    /** Opens a menu of the menu bar with a click and waits until its popup is shown. */
+    /** Opens a menu of the menu bar with a click and waits until its popup is shown and drawn
+        (the click sent again while none came). */
     bool openMenu (int menuX)
     {
-        return click (menuX, menuY) && waitForMenu();
+        return openMenuAt (x, window, menuX, menuY);
     }
 
     /** The framework names each popup menu's window "menu" (counting the windows misleads: the
@@ -206,12 +241,25 @@ protected:
             && click (selectionEndX, readOutY) && keys ({ "ctrl+a" }) && type (to) && keys ({ "Return" });
     }
 
-    /** Drags a selection in the waveform between two x positions of the window. */
+    /** Drags a selection in the waveform between two x positions of the window and waits until
+        the view shows it. */
     bool dragInWaveform (int fromX, int toX)
     {
-        const bool dragged = pressMoveRelease (window, fromX, 150, toX - fromX, 0);
-        juce::Thread::sleep (500);
-        return dragged;
+        const auto before = x.capture (window, viewArea);
+
+        // A drag that came to nothing on a loaded machine is made again: it selects the same range.
+        for (int attempt = 1; attempt <= 3; ++attempt)
+        {
+            if (! pressMoveRelease (window, fromX, 150, toX - fromX, 0))
+                return false;
+
+            if (waitFor ([&] { return ! samePixels (x.capture (window, viewArea), before); }, 10000 * attempt))
+                return true;
+
+            logStep ("the view is unchanged " + juce::String (10 * attempt) + " s after a drag in the waveform: dragging again");
+        }
+
+        return false;
     }
 
     /** No question or message box is shown (every box of the program is one of these). */
@@ -227,8 +275,7 @@ protected:
         if (! keys ({ "ctrl+s" }))
             return false;
 
-        auto question = waitForWindow (x, 20000, "File has been changed");
-        return question != 0 && pressKeys (question, { "Return" })   // "Save"
+        return answerBox (x, "File has been changed", "Return")   // "Save"
             && waitFor ([&] { return take.getLastModificationTime() != modified; }, 60000)
             && waitUntilGone (x, "Work in progress...", 60000);
     }
@@ -267,8 +314,7 @@ protected:
 
 TEST_P (KeyFocusProgramTest, DeleteAfterAMenuOrTheMixerWindowDeletesTheSelectedAudio)
 {
-    ASSERT_TRUE (click (firstRowX, firstRowY));   // loads the recording into the editor
-    juce::Thread::sleep (1500);
+    ASSERT_TRUE (openRecording (firstRowX, firstRowY));
 
     for (int round = 0; round < 3; ++round)
     {
@@ -350,9 +396,7 @@ TEST_P (KeyFocusProgramTest, APressOnTheDrawerBarLeavesTheFocusInTheFileList)
     ASSERT_TRUE (click (arrowX, closedBarY));       // and opens it again
     ASSERT_TRUE (keys ({ "Delete" }));
 
-    auto confirm = waitForWindow (x, 20000, "Confirm");
-    ASSERT_NE (confirm, 0u) << "the file list asks about its row";
-    ASSERT_TRUE (pressKeys (confirm, { "Return" }));   // "Move to trashbin"
+    ASSERT_TRUE (answerBox (x, "Confirm", "Return")) << "the file list asks about its row";   // "Move to trashbin"
     EXPECT_TRUE (waitFor ([&] { return ! takes.getChildFile ("zz.wav").exists(); }, 20000));
     EXPECT_TRUE (takes.isDirectory()) << "the folder stays";
     EXPECT_EQ (take.getSize(), takeBytes);
@@ -361,9 +405,7 @@ TEST_P (KeyFocusProgramTest, APressOnTheDrawerBarLeavesTheFocusInTheFileList)
 
 TEST_P (KeyFocusProgramTest, TheHorizontalZoomKeysWorkOnAUsLayout)
 {
-    ASSERT_TRUE (click (firstRowX, firstRowY));
-    juce::Thread::sleep (1500);
-    juce::Thread::sleep (1000);
+    ASSERT_TRUE (openRecording (firstRowX, firstRowY));
     const auto whole = settledImage (viewArea);
     ASSERT_TRUE (whole.isValid());
 
@@ -454,9 +496,7 @@ TEST_P (KeyFocusProgramTest, DeleteAfterARenameBarFieldAndAMenuAsksAboutTheRow)
     ASSERT_TRUE (openMenu (editMenuX));
     ASSERT_TRUE (keys ({ "Escape", "Delete" }));
 
-    auto confirm = waitForWindow (x, 20000, "Confirm");
-    ASSERT_NE (confirm, 0u);
-    ASSERT_TRUE (pressKeys (confirm, { "Return" }));   // "Move to trashbin"
+    ASSERT_TRUE (answerBox (x, "Confirm", "Return"));   // "Move to trashbin"
     EXPECT_TRUE (waitFor ([&] { return dataHome["Trash/files/zz.wav"].existsAsFile(); }, 20000));
     EXPECT_TRUE (takes.isDirectory()) << "the folder was asked about instead of the row";
     EXPECT_TRUE (take.existsAsFile());

@@ -36,10 +36,32 @@ inline Window waitForSettledWindow (XConnection& x, ProgramProcess& program)
     return window;
 }
 
-/** Closes the program with Alt+F4: its exit code, or -1 when it did not end. */
+/** Closes the program with Alt+F4: its exit code, or -1 when it did not end. The keys go to the
+    window once no box is left open over it and it holds the keyboard focus; when the program has
+    not ended 20 s later and the window still holds the focus (no question came up), the keys are
+    pressed again, which the log says. */
 inline int quitWithAltF4 (ProgramProcess& program, Window w)
 {
-    return pressKeys (w, { "alt+F4" }) ? program.waitForExit (60000) : -1;
+    XConnection x;
+
+    for (int attempt = 1; attempt <= 3; ++attempt)
+    {
+        // A box that has just closed may still take the focus back for a moment.
+        if (! x.isOpen() || ! focusWindow (x, w, 20000, true) || ! xdotool ({ "key", "alt+F4" }))
+            return program.waitForExit (20000);
+
+        const auto code = program.waitForExit (attempt == 3 ? 40000 : 20000);
+
+        if (code != -1)
+            return code;
+
+        if (! x.isOpen() || ! x.isViewable (w) || ! x.holdsFocus (w))
+            return program.waitForExit (30000);
+
+        logStep ("the program still runs 20 s after Alt+F4 and its window holds the focus: pressing Alt+F4 again");
+    }
+
+    return -1;
 }
 
 /** One recording of a fifth of a second, written by sox. */
@@ -144,8 +166,7 @@ inline bool errorBoxAppears (XConnection& x, int timeoutMs = 1500)
     if (box == 0)
         return false;
 
-    pressKeys (box, { "Return" });
-    waitUntilGone (x, "ERROR", 5000);
+    answerBox (x, "ERROR", "Return", 5000);
     return true;
 }
 } // namespace program_test

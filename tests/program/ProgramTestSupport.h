@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <fcntl.h>
+#include <iostream>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -27,6 +28,34 @@ extern char** environ;
 namespace program_test
 {
 inline constexpr const char* title = "OMBRIX Wavorium";
+
+/** The running test's full name, fit for a file name ("Suite.Name", parameters after '_'). */
+inline juce::String currentTestFileName()
+{
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+
+    if (info == nullptr)
+        return "outside-a-test";
+
+    return juce::String (info->test_suite_name()).replaceCharacter ('/', '_') + "."
+         + juce::String (info->name()).replaceCharacter ('/', '_');
+}
+
+/** Where a failed program test leaves its screenshot and the program's output: the build folder. */
+inline juce::File failureFolder()
+{
+   #ifdef WAVORIUM_PROGRAM_TEST_FAILURE_FOLDER
+    return juce::File (WAVORIUM_PROGRAM_TEST_FAILURE_FOLDER);
+   #else
+    return juce::File::getCurrentWorkingDirectory().getChildFile ("program-test-failures");
+   #endif
+}
+
+/** A line in the test's log about what the test did to get past a lost input. */
+inline void logStep (const juce::String& text)
+{
+    std::cerr << "[program test] " << text << std::endl;
+}
 
 /** The program allows one instance per machine, so test processes from several build trees take
     turns: the first program a test starts takes this lock, held until the test process ends
@@ -77,6 +106,89 @@ public:
     }
 
     bool isOpen() const { return display != nullptr; }
+
+    /** The window holding the keyboard focus, as the X server says (None or PointerRoot when none). */
+    Window getFocus()
+    {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus (display, &focus, &revert);
+        return focus;
+    }
+
+    /** Whether the keyboard focus lies in the window or in one of its children. */
+    bool holdsFocus (Window w)
+    {
+        return w != 0 && isInside (getFocus(), w);
+    }
+
+    /** Whether the focus lies in a window shown on the screen (not nowhere, not on the root). */
+    bool focusIsOnAWindow()
+    {
+        const auto focus = getFocus();
+        return focus != None && focus != PointerRoot && focus != DefaultRootWindow (display) && isViewable (focus);
+    }
+
+    /** Asks the X server to give the window the keyboard focus (as xdotool windowfocus does). */
+    void setFocus (Window w)
+    {
+        XSetInputFocus (display, w, RevertToParent, CurrentTime);
+        XSync (display, False);
+    }
+
+    bool isViewable (Window w)
+    {
+        XWindowAttributes attributes;
+        return w != 0 && XGetWindowAttributes (display, w, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    /** The name of a window, or of the nearest of its parents that has one. */
+    juce::String nameOf (Window w)
+    {
+        for (int depth = 0; w != 0 && w != None && depth < 16; ++depth)
+        {
+            XTextProperty property {};
+
+            if (XGetWMName (display, w, &property) && property.value != nullptr)
+            {
+                const auto name = juce::String::fromUTF8 ((const char*) property.value, (int) property.nitems);
+                XFree (property.value);
+
+                if (name.isNotEmpty())
+                    return name;
+            }
+
+            w = parentOf (w);
+        }
+
+        return {};
+    }
+
+    /** The names of the windows shown directly on the root, in stacking order (bottom first). */
+    juce::StringArray shownWindowNames()
+    {
+        juce::StringArray names;
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count))
+        {
+            for (unsigned int i = 0; i < count; ++i)
+                if (isViewable (children[i]))
+                    names.add ("\"" + nameOf (children[i]) + "\" " + juce::String::toHexString ((juce::int64) children[i]));
+
+            if (children != nullptr)
+                XFree (children);
+        }
+
+        return names;
+    }
+
+    /** The whole screen as it shows now. */
+    juce::Image captureScreen()
+    {
+        return capture (DefaultRootWindow (display), getScreenSize());
+    }
 
     Window findWindow (const juce::String& name)
     {
@@ -178,6 +290,33 @@ public:
     }
 
 private:
+    Window parentOf (Window w)
+    {
+        Window root, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (! XQueryTree (display, w, &root, &parent, &children, &count))
+            return 0;
+
+        if (children != nullptr)
+            XFree (children);
+
+        return parent == root ? 0 : parent;
+    }
+
+    bool isInside (Window inner, Window outer)
+    {
+        for (int depth = 0; inner != 0 && inner != None && inner != PointerRoot && depth < 16; ++depth)
+        {
+            if (inner == outer)
+                return true;
+
+            inner = parentOf (inner);
+        }
+
+        return false;
+    }
+
     Window search (Window w, const juce::String& name)
     {
         XTextProperty property {};
@@ -292,19 +431,54 @@ public:
 
         envp.push_back (nullptr);
 
+        // The program's output goes to a file named after the test, kept when the test fails.
+        outputFile = nextOutputFile();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+
+        if (outputFile != juce::File())
+        {
+            posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outputFile.getFullPathName().toRawUTF8(),
+                                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+            posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+        }
+
         char* argv[] = { const_cast<char*> (WAVORIUM_PROGRAM_PATH), nullptr };
-        if (posix_spawn (&pid, WAVORIUM_PROGRAM_PATH, nullptr, nullptr, argv, envp.data()) != 0)
+        if (posix_spawn (&pid, WAVORIUM_PROGRAM_PATH, &actions, nullptr, argv, envp.data()) != 0)
             pid = -1;
+
+        posix_spawn_file_actions_destroy (&actions);
     }
 
     ~ProgramProcess()
     {
-        if (pid > 0 && ! exited)
+        if (pid > 0 && isRunning())
         {
+            // A program still running when its test failed may hang: where each of its threads stands.
+            if (testing::Test::HasFailure() && outputFile != juce::File())
+                keepStacks();
+
             kill (pid, SIGKILL);
             waitpid (pid, nullptr, 0);
         }
+
+        if (outputFile == juce::File())
+            return;
+
+        const auto output = outputFile.loadFileAsString();
+
+        if (testing::Test::HasFailure() || output.contains ("Sanitizer") || output.contains ("runtime error"))
+        {
+            std::cerr << "---- the program's output (" << outputFile.getFullPathName() << ") ----\n"
+                      << output << "---- end of the program's output ----" << std::endl;
+        }
+
+        if (! testing::Test::HasFailure())
+            outputFile.deleteFile();
     }
+
+    /** The file the program's output goes to. */
+    juce::File getOutputFile() const { return outputFile; }
 
     bool started() const { return pid > 0; }
 
@@ -313,20 +487,10 @@ public:
     {
         const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-        {
-            int status = 0;
-
-            if (waitpid (pid, &status, WNOHANG) == pid)
-            {
-                exited = true;
-                return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-            }
-
+        while (isRunning() && juce::Time::getMillisecondCounterHiRes() < end)
             juce::Thread::sleep (50);
-        }
 
-        return -1;
+        return exited ? exitCode : -1;
     }
 
     /** Sends the process a signal, as the system does (SIGTERM at shutdown). */
@@ -335,14 +499,61 @@ public:
         return pid > 0 && ! exited && kill (pid, signalNumber) == 0;
     }
 
+    /** Whether the process still runs; once it has ended, its exit code is kept for waitForExit. */
     bool isRunning()
     {
-        return ! exited && waitpid (pid, nullptr, WNOHANG) == 0;
+        if (exited || pid <= 0)
+            return false;
+
+        int status = 0;
+
+        if (waitpid (pid, &status, WNOHANG) != pid)
+            return true;
+
+        exited = true;
+        exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        return false;
     }
 
 private:
+    /** Writes the stacks of the program's threads (from gdb, where installed) beside its output. */
+    void keepStacks()
+    {
+        const auto gdb = testing_support::findProgram ("gdb");
+
+        if (gdb.isEmpty())
+            return;
+
+        const auto file = outputFile.getSiblingFile (outputFile.getFileNameWithoutExtension() + ".stacks.txt");
+        const auto result = testing_support::runProgram ({ gdb, "-p", juce::String (pid), "-batch", "-nx",
+                                                            "-ex", "thread apply all bt 30" }, 120000);
+        file.replaceWithText (result.output);
+        std::cerr << "[program test] the program still ran at the end of the failed test; its threads' stacks: "
+                  << file.getFullPathName() << std::endl;
+    }
+
+    /** <test>.program.log, then <test>.program-2.log for the test's second program, and so on. */
+    static juce::File nextOutputFile()
+    {
+        static juce::String lastTest;
+        static int started = 0;
+        const auto test = currentTestFileName();
+        started = test == lastTest ? started + 1 : 1;
+        lastTest = test;
+
+        const auto folder = failureFolder();
+
+        if (! folder.createDirectory().wasOk())
+            return {};
+
+        return folder.getChildFile (test + (started == 1 ? juce::String (".program.log")
+                                                         : ".program-" + juce::String (started) + ".log"));
+    }
+
     pid_t pid = -1;
     bool exited = false;
+    int exitCode = -1;
+    juce::File outputFile;
 };
 
 /** A small window manager (openbox) on the test's own X server, for the tests whose keyboard focus
@@ -442,16 +653,72 @@ inline bool xdotool (const juce::StringArray& arguments)
     return testing_support::runProgram (command, 30000).exitCode == 0;
 }
 
-/** Gives the window the keyboard focus (there is no window manager) and presses the keys in turn. */
+/** Gives the window the keyboard focus and waits until the X server says it holds it; asked again
+    every two seconds while it does not. A program may hand the focus on at once to a window it
+    keeps in front (a menu or a box over the window): unless onlyThisWindow, a focus on another
+    shown window counts after a second, with a line in the log. False when no window held the
+    focus in time. */
+inline bool focusWindow (XConnection& x, Window w, int timeoutMs = 20000, bool onlyThisWindow = false)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto lastAsked = start - 10000.0;
+
+    for (;;)
+    {
+        if (! x.isViewable (w))
+            return false;
+
+        if (x.holdsFocus (w))
+            return true;
+
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (! onlyThisWindow && now - start > 1000 && x.focusIsOnAWindow() && x.isViewable (x.getFocus()) && now - lastAsked > 500)
+        {
+            logStep ("the focus went on to \"" + x.nameOf (x.getFocus()) + "\" instead of \"" + x.nameOf (w) + "\"");
+            return true;
+        }
+
+        if (now - start > timeoutMs)
+        {
+            logStep ("\"" + x.nameOf (w) + "\" did not get the keyboard focus within " + juce::String (timeoutMs) + " ms");
+            return false;
+        }
+
+        if (now - lastAsked > 2000)
+        {
+            if (lastAsked > start)
+                logStep ("\"" + x.nameOf (w) + "\" does not hold the keyboard focus yet: asking again");
+
+            x.setFocus (w);
+            lastAsked = now;
+        }
+
+        juce::Thread::sleep (50);
+    }
+}
+
+/** Gives the window the keyboard focus, once it holds it presses the keys in turn, each after a
+    pause: what the program does with a key before (a field closing on Return, say) is not known here. */
 inline bool pressKeys (Window w, const juce::StringArray& keys)
 {
-    if (! xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) w) }))
-        return false;
+    XConnection x;
 
-    for (auto& key : keys)
+    if (x.isOpen())
+    {
+        if (! focusWindow (x, w))
+            return false;
+    }
+    else if (! xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) w) }))
+    {
+        return false;
+    }
+
+    for (int i = 0; i < keys.size(); ++i)
     {
         juce::Thread::sleep (300);
-        if (! xdotool ({ "key", key }))
+
+        if (! xdotool ({ "key", keys[i] }))
             return false;
     }
 
@@ -465,11 +732,15 @@ inline bool clickAt (Window w, int x, int y)
         && xdotool ({ "click", "1" });
 }
 
-/** Gives the window the keyboard focus and types the text. */
+/** Gives the window the keyboard focus and, once it holds it, types the text. */
 inline bool typeText (Window w, const juce::String& text)
 {
-    return xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) w) })
-        && xdotool ({ "type", "--delay", "40", text });
+    XConnection x;
+
+    if (x.isOpen() ? ! focusWindow (x, w) : ! xdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) w) }))
+        return false;
+
+    return xdotool ({ "type", "--delay", "40", text });
 }
 
 /** Polls the condition every 100 ms until it holds or the time is up. */
@@ -488,13 +759,173 @@ inline bool waitFor (const std::function<bool()>& condition, int timeoutMs)
     return condition();
 }
 
-/** Opens the menu bar's "File" menu with a click and waits until its popup is shown. */
+/** Whether the window shows more than one colour in its middle row: the program has drawn it. */
+inline bool isDrawn (XConnection& x, Window w)
+{
+    const auto area = x.getScreenArea (w);
+
+    if (area.isEmpty())
+        return false;
+
+    const auto row = x.capture (w, { 0, area.getHeight() / 2, area.getWidth(), 1 });
+
+    if (! row.isValid())
+        return false;
+
+    for (int i = 1; i < row.getWidth(); ++i)
+        if (row.getPixelAt (i, 0) != row.getPixelAt (0, 0))
+            return true;
+
+    return false;
+}
+
+/** Whether a part of the window shows some text or drawing: at least ten pixels differ from its
+    top left pixel (a blank or not yet painted area shows one colour). */
+inline bool showsDrawing (XConnection& x, Window w, juce::Rectangle<int> area)
+{
+    const auto image = x.capture (w, area);
+
+    if (! image.isValid())
+        return false;
+
+    int marks = 0;
+
+    for (int py = 0; py < image.getHeight(); ++py)
+        for (int px = 0; px < image.getWidth(); ++px)
+            marks += image.getPixelAt (px, py) != image.getPixelAt (0, 0) ? 1 : 0;
+
+    return marks >= 10;
+}
+
+using testing_support::samePixels;
+
+/** Waits until a part of the window shows the same for a second (the program has finished drawing
+    what it reads in the background, a recording's waveform, say); false when it still changed at the end. */
+inline bool waitUntilSteady (XConnection& x, Window w, juce::Rectangle<int> area, int timeoutMs = 60000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    auto image = x.capture (w, area);
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        juce::Thread::sleep (1000);
+        auto next = x.capture (w, area);
+
+        if (samePixels (next, image))
+            return true;
+
+        image = next;
+    }
+
+    return false;
+}
+
+/** The popup menu shown now (the framework names each menu's window "menu"), once it is drawn; 0 when none. */
+inline Window findDrawnMenu (XConnection& x)
+{
+    const auto menu = x.findWindow ("menu");
+    return menu != 0 && isDrawn (x, menu) ? menu : 0;
+}
+
+/** The click of openMenuAt and the wait until a menu is drawn. */
+inline bool openMenuAndWaitUntilDrawn (XConnection& x, Window w, int px, int py, int button, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    // A menu still closing would take the click.
+    waitFor ([&] { return x.findWindow ("menu") == 0; }, 5000);
+
+    for (int attempt = 1;; ++attempt)
+    {
+        if (! xdotool ({ "mousemove", "--window", juce::String ((juce::int64) w), juce::String (px), juce::String (py) })
+            || ! xdotool ({ "click", juce::String (button) }))
+            return false;
+
+        const auto waitEnd = juce::jmin (end, juce::Time::getMillisecondCounterHiRes() + 5000.0 * attempt);
+
+        while (juce::Time::getMillisecondCounterHiRes() < waitEnd)
+        {
+            if (findDrawnMenu (x) != 0)
+                return true;
+
+            juce::Thread::sleep (50);
+        }
+
+        if (x.findWindow ("menu") != 0)
+        {
+            // Shown but not yet drawn: wait for it rather than click again, which would close it.
+            if (waitFor ([&] { return findDrawnMenu (x) != 0; }, juce::jmax (0, (int) (end - juce::Time::getMillisecondCounterHiRes()))))
+                return true;
+
+            logStep ("a menu was shown but not drawn");
+            return false;
+        }
+
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+        {
+            logStep ("no menu came after " + juce::String (attempt) + " clicks at " + juce::String (px) + ", " + juce::String (py));
+            return false;
+        }
+
+        logStep ("no menu came after the click at " + juce::String (px) + ", " + juce::String (py) + ": clicking again");
+    }
+}
+
+/** Opens a menu with a click at a point of the window (a menu bar's title with the left button, a
+    context menu with the right) and waits until the menu's window is shown and drawn. A click lost
+    on a loaded machine is sent again while no menu has come (a click on a title opens its menu,
+    and without a menu shown nothing else happens): the log says so. Returns a moment after the
+    menu is drawn: the framework ignores a click on an item within 250 ms of the menu's making,
+    which nothing on the screen shows. */
+inline bool openMenuAt (XConnection& x, Window w, int px, int py, int button = 1, int timeoutMs = 30000)
+{
+    if (! openMenuAndWaitUntilDrawn (x, w, px, py, button, timeoutMs))
+        return false;
+
+    juce::Thread::sleep (400);
+    return true;
+}
+
+/** Opens the menu bar's "File" menu with a click and waits until its popup is shown and drawn. */
 inline bool clickFileMenu (XConnection& x, Window w)
 {
-    const int before = x.countViewableTopLevelWindows();
-    return xdotool ({ "mousemove", "--window", juce::String ((juce::int64) w), "15", "10" })
-        && xdotool ({ "click", "1" })
-        && waitFor ([&] { return x.countViewableTopLevelWindows() > before; }, 20000);
+    return openMenuAt (x, w, 15, 10);
+}
+
+/** Answers a box (a question or a message) with a key: waits until the box is shown and holds the
+    keyboard focus, presses the key and waits until the box is gone. While the box stays open and
+    holds the focus the key is pressed again (on a loaded machine a box has missed a key's release),
+    which a box still open takes as the same answer: the log says so. False when no box came or it
+    did not close. */
+inline bool answerBox (XConnection& x, const juce::String& boxTitle, const juce::String& key, int timeoutMs = 20000)
+{
+    const auto box = waitForWindow (x, timeoutMs, boxTitle);
+
+    if (box == 0)
+    {
+        logStep ("no box \"" + boxTitle + "\" came within " + juce::String (timeoutMs) + " ms");
+        return false;
+    }
+
+    for (int attempt = 1; attempt <= 4; ++attempt)
+    {
+        if (! x.isViewable (box))
+            return true;
+
+        if (! focusWindow (x, box) || ! x.isViewable (box))
+            return ! x.isViewable (box);
+
+        if (! xdotool ({ "key", key }))
+            return false;
+
+        if (waitFor ([&] { return ! x.isViewable (box); }, 5000 * attempt))
+            return true;
+
+        logStep ("the box \"" + boxTitle + "\" is still open " + juce::String (5 * attempt) + " s after the key \"" + key
+                 + "\": pressing it again");
+    }
+
+    return ! x.isViewable (box);
 }
 
 /** The window's area once it has stayed the same for half a second (the program may still be placing it). */
@@ -560,13 +991,12 @@ inline bool waitUntilGone (XConnection& x, const juce::String& name, int timeout
     return waitFor ([&] { return x.findWindow (name) == 0; }, timeoutMs);
 }
 
-using testing_support::samePixels;
 
-/** Keeps the image as a PNG beside the test's output, for a look after a failure. */
+/** Keeps the image as a PNG with the failed test's screenshot (<test>-<name>.png), for a look after a failure. */
 inline juce::String keepImage (const juce::Image& image, const juce::String& name)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("wavorium-program-test-" + name + ".png");
+    failureFolder().createDirectory();
+    const auto file = failureFolder().getChildFile (currentTestFileName() + "-" + name + ".png");
     juce::PNGImageFormat png;
     juce::FileOutputStream out (file);
 
@@ -575,6 +1005,60 @@ inline juce::String keepImage (const juce::Image& image, const juce::String& nam
 
     return file.getFullPathName();
 }
+
+/** At a program test's first failure, keeps a screenshot of its X server as
+    <failure folder>/<test>.png and says in the log which window held the focus and which were shown. */
+class FailureScreenshotTaker : public testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart (const testing::TestInfo& info) override
+    {
+        taken = false;
+        testName = juce::String (info.test_suite_name()).replaceCharacter ('/', '_') + "."
+                 + juce::String (info.name()).replaceCharacter ('/', '_');
+    }
+
+    void OnTestPartResult (const testing::TestPartResult& result) override
+    {
+        if (taken || ! result.failed())
+            return;
+
+        taken = true;
+        XConnection x;
+
+        if (! x.isOpen() || ! failureFolder().createDirectory().wasOk())
+            return;
+
+        // gtest holds its lock here: the test's name comes from OnTestStart, not current_test_info().
+        const auto file = failureFolder().getChildFile (testName + ".png");
+        file.deleteFile();
+        {
+            juce::FileOutputStream out (file);
+
+            if (out.openedOk())
+                juce::PNGImageFormat().writeImageToStream (x.captureScreen(), out);
+        }
+
+        const auto focus = x.getFocus();
+        std::cerr << "[program test] at the failure: the keyboard focus on "
+                  << (focus == None ? juce::String ("nothing")
+                      : focus == PointerRoot ? juce::String ("the window under the pointer")
+                      : "\"" + x.nameOf (focus) + "\" " + juce::String::toHexString ((juce::int64) focus))
+                  << "; shown: " << x.shownWindowNames().joinIntoString (", ") << "\n"
+                  << "[program test] screenshot of the X server at the failure: " << file.getFullPathName() << std::endl;
+    }
+
+private:
+    bool taken = false;
+    juce::String testName;
+};
+
+/** Registered once for the program tests' runner, before any test runs. */
+inline const bool failureScreenshotTakerRegistered = []
+{
+    testing::UnitTest::GetInstance()->listeners().Append (new FailureScreenshotTaker());
+    return true;
+}();
 
 /** Every folder and file below the top with the SHA-256 of each file (from sha256sum), one per line. */
 inline juce::String hashTree (const juce::File& top)
