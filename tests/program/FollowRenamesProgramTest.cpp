@@ -1,47 +1,16 @@
 // The open recording follows the program's own renames of its file and of its folder, and the file
 // clipboard never pastes a file the user did not cut or copy; without and with a window manager.
 // Every file of the library is hashed before and after.
-#include "program/ProgramTestSupport.h"
+#include "program/ProgramTestFixtures.h"
 
 using namespace program_test;
 
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr int numFrames = 480000;   // 10 s
 
-bool writeRecording (const juce::File& file, int seed)
-{
-    juce::AudioBuffer<float> data (2, numFrames);
 
-    for (int c = 0; c < 2; ++c)
-    {
-        juce::Random random (seed + c);
 
-        for (int i = 0; i < numFrames; ++i)
-            data.setSample (c, i, (random.nextFloat() - 0.5f) * (0.2f + 0.8f * (float) ((i / 9600) % 5) / 4.0f));
-    }
-
-    juce::WavAudioFormat wav;
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 16, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (data, 0, numFrames);
-}
-
-juce::String treeId (const juce::File& folder)
-{
-    return folder.getFullPathName().replaceCharacter ('/', '\\');
-}
-
-juce::int64 framesOf (const juce::File& file)
-{
-    return testing_support::runProgram ({ "soxi", "-s", file.getFullPathName() }).output.trim().getLargeIntValue();
-}
 
 /** The hash list of hashTree with one file's line taken out: its hash, or empty when it is not there. */
 juce::String takeLine (juce::StringArray& lines, const juce::String& relativePath)
@@ -83,27 +52,15 @@ class FollowRenamesProgramTest : public testing::TestWithParam<XSetup>
 protected:
     void SetUp() override
     {
-        if (! x.isOpen())
-            GTEST_SKIP() << "no X display (run the tests through scripts/test)";
-
-        for (auto* tool : { "xdotool", "soxi", "sha256sum", "tesseract" })
-            if (testing_support::findProgram (tool).isEmpty())
-                GTEST_SKIP() << tool << " is needed (scripts/test installs it)";
-
-        if (GetParam() == XSetup::openbox)
-        {
-            windowManager = std::make_unique<WindowManagerProcess>();
-
-            if (! windowManager->started())
-                GTEST_SKIP() << "no window manager can run here (openbox missing or the display is shared)";
-        }
+        if (const auto why = prepareXSetup (x, GetParam(), { "xdotool", "soxi", "sha256sum", "tesseract" }, windowManager); why.isNotEmpty())
+            GTEST_SKIP() << why;
 
         int seed = 3;
 
         for (auto* path : { "open/edit.wav", "src/a.wav", "src/b.wav", "src/c.wav" })
         {
             ASSERT_TRUE (root.getChildFile (path).getParentDirectory().createDirectory().wasOk());
-            ASSERT_TRUE (writeRecording (root.getChildFile (path), seed += 10)) << path;
+            ASSERT_TRUE (writeNoiseRecording (root.getChildFile (path), seed += 10)) << path;
         }
 
         ASSERT_TRUE (root.getChildFile ("dst").createDirectory().wasOk());
@@ -139,8 +96,8 @@ protected:
     {
         ProgramSettings settings;
         settings.roots.add (root);
-        settings.openTreeIds.add (treeId (root));
-        settings.selectedTreeIds.add ("/root/" + treeId (root) + "/" + treeId (listed));
+        settings.openTreeIds.add (treeIdOf (root));
+        settings.selectedTreeIds.add ("/root/" + treeIdOf (root) + "/" + treeIdOf (listed));
         settings.playerSelectMode = 1;
         const auto settingsFile = config["VORN/OMBRIX Wavorium/settings.xml"];
         ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
@@ -254,7 +211,7 @@ protected:
         const bool saved = waitFor ([&]
         {
             failed = x.findWindow ("ERROR") != 0;
-            return failed || (file.existsAsFile() && framesOf (file) == numFrames - 48000);
+            return failed || (file.existsAsFile() && soxFrames (file) == numFrames - 48000);
         }, 60000);
 
         return saved && ! failed && waitUntilGone (x, "Work in progress...", 60000);
@@ -298,7 +255,7 @@ TEST_P (FollowRenamesProgramTest, ARecordingRenamedWhileEditedIsSavedUnderItsNew
     const auto newHash = takeLine (after, "open/edit3.wav");
     EXPECT_NE (newHash, oldHash) << "the renamed file lacks the edit";
     EXPECT_EQ (after, before) << "no other file changed";
-    EXPECT_EQ (framesOf (open.getChildFile ("edit3.wav")), numFrames - 48000);
+    EXPECT_EQ (soxFrames (open.getChildFile ("edit3.wav")), numFrames - 48000);
 }
 
 TEST_P (FollowRenamesProgramTest, ARecordingWhoseFolderIsRenamedWhileEditedIsSavedInTheRenamedFolder)

@@ -1,47 +1,16 @@
 // Where keys go in the real program, without and with a window manager: after a menu or another
 // window closed, from the settings window, after a press on the drawer's bar, and the horizontal
 // zoom keys.
-#include "program/ProgramTestSupport.h"
+#include "program/ProgramTestFixtures.h"
 
 using namespace program_test;
 
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr int numFrames = 480000;   // 10 s
 
-bool writeRecording (const juce::File& file)
-{
-    juce::AudioBuffer<float> data (2, numFrames);
 
-    for (int c = 0; c < 2; ++c)
-    {
-        juce::Random random (5 + c);
 
-        for (int i = 0; i < numFrames; ++i)
-            data.setSample (c, i, (random.nextFloat() - 0.5f) * (0.2f + 0.8f * (float) ((i / 9600) % 5) / 4.0f));
-    }
-
-    juce::WavAudioFormat wav;
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 16, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (data, 0, numFrames);
-}
-
-juce::String treeId (const juce::File& folder)
-{
-    return folder.getFullPathName().replaceCharacter ('/', '\\');
-}
-
-juce::int64 framesOf (const juce::File& file)
-{
-    return testing_support::runProgram ({ "soxi", "-s", file.getFullPathName() }).output.trim().getLargeIntValue();
-}
 
 // Places in the main window (content 1280 x 960 below the title bar, the player drawer 300 deep):
 // the "Wave Editor" menu, the rows of the tree (menu bar 24, headers 2 x 32, gap 4, rows 20 high),
@@ -71,29 +40,18 @@ class KeyFocusProgramTest : public testing::TestWithParam<XSetup>
 protected:
     void SetUp() override
     {
-        if (! x.isOpen())
-            GTEST_SKIP() << "no X display (run the tests through scripts/test)";
-
-        if (testing_support::findProgram ("xdotool").isEmpty() || testing_support::findProgram ("soxi").isEmpty())
-            GTEST_SKIP() << "xdotool and soxi are needed (scripts/test installs them)";
-
-        if (GetParam() == XSetup::openbox)
-        {
-            windowManager = std::make_unique<WindowManagerProcess>();
-
-            if (! windowManager->started())
-                GTEST_SKIP() << "no window manager can run here (openbox missing or the display is shared)";
-        }
+        if (const auto why = prepareXSetup (x, GetParam(), { "xdotool", "soxi" }, windowManager); why.isNotEmpty())
+            GTEST_SKIP() << why;
 
         ASSERT_TRUE (takes.createDirectory().wasOk());
-        ASSERT_TRUE (writeRecording (take));
-        ASSERT_TRUE (writeRecording (takes.getChildFile ("zz.wav")));
+        ASSERT_TRUE (writeNoiseRecording (take, 5));
+        ASSERT_TRUE (writeNoiseRecording (takes.getChildFile ("zz.wav"), 5));
 
         const auto settingsFile = config["VORN/OMBRIX Wavorium/settings.xml"];
         ProgramSettings settings;
         settings.roots.add (root);
-        settings.openTreeIds.add (treeId (root));
-        settings.selectedTreeIds.add ("/root/" + treeId (root) + "/" + treeId (takes));
+        settings.openTreeIds.add (treeIdOf (root));
+        settings.selectedTreeIds.add ("/root/" + treeIdOf (root) + "/" + treeIdOf (takes));
         settings.keyMappings.add ({ 1, "setup", "ctrl + shift + O" });
         settings.playerSelectMode = 1;
         ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
@@ -343,7 +301,7 @@ TEST_P (KeyFocusProgramTest, DeleteAfterAMenuOrTheMixerWindowDeletesTheSelectedA
     EXPECT_TRUE (takes.isDirectory());
     // Each drag covers a tenth of the view (about a second while the recording lasts about ten), the
     // last selection one second exactly.
-    const auto frames = framesOf (take);
+    const auto frames = soxFrames (take);
     EXPECT_GT (frames, 0);
     EXPECT_LE (frames, (juce::int64) numFrames - 48000 - 3 * 24000) << "the selections were deleted from the recording";
 }

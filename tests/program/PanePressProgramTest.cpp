@@ -1,7 +1,7 @@
 // A press in a pane makes it the pane the user works in, without and with a window manager: keys and
 // the editor's toolbar buttons act there after a box or a menu took the focus; and a closed menu
 // leaves no picture of itself behind.
-#include "program/ProgramTestSupport.h"
+#include "program/ProgramTestFixtures.h"
 
 using namespace program_test;
 
@@ -10,28 +10,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int numFrames = 480000;   // 10 s
 
-bool writeRecording (const juce::File& file, int seed)
-{
-    juce::AudioBuffer<float> data (2, numFrames);
-
-    for (int c = 0; c < 2; ++c)
-    {
-        juce::Random random (seed + c);
-
-        for (int i = 0; i < numFrames; ++i)
-            data.setSample (c, i, (random.nextFloat() - 0.5f) * (0.2f + 0.8f * (float) ((i / 9600) % 5) / 4.0f));
-    }
-
-    juce::WavAudioFormat wav;
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 16, {}, 0));
-
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (data, 0, numFrames);
-}
 
 /** Whether two pictures show the same: no pixel differs by more than a few levels in a channel
     (a part painted again alone may blend its edges a level apart from a paint of the whole). */
@@ -53,15 +31,7 @@ bool showTheSame (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-juce::String sha256 (const juce::File& file)
-{
-    return testing_support::runProgram ({ "sha256sum", "-b", file.getFullPathName() }).output.upToFirstOccurrenceOf (" ", false, false);
-}
 
-juce::String treeId (const juce::File& folder)
-{
-    return folder.getFullPathName().replaceCharacter ('/', '\\');
-}
 
 // Places in the main window (content 1280 x 960 below the title bar, the player drawer 300 deep):
 // the menu bar's "Wave Editor" and its "Mute" item, the tree's row "Takes", the file list's rows,
@@ -79,29 +49,18 @@ class PanePressProgramTest : public testing::TestWithParam<XSetup>
 protected:
     void SetUp() override
     {
-        if (! x.isOpen())
-            GTEST_SKIP() << "no X display (run the tests through scripts/test)";
-
-        if (testing_support::findProgram ("xdotool").isEmpty() || testing_support::findProgram ("soxi").isEmpty())
-            GTEST_SKIP() << "xdotool and soxi are needed (scripts/test installs them)";
-
-        if (GetParam() == XSetup::openbox)
-        {
-            windowManager = std::make_unique<WindowManagerProcess>();
-
-            if (! windowManager->started())
-                GTEST_SKIP() << "no window manager can run here (openbox missing or the display is shared)";
-        }
+        if (const auto why = prepareXSetup (x, GetParam(), { "xdotool", "soxi" }, windowManager); why.isNotEmpty())
+            GTEST_SKIP() << why;
 
         ASSERT_TRUE (day.createDirectory().wasOk());
-        ASSERT_TRUE (writeRecording (take, 5));
-        ASSERT_TRUE (writeRecording (takes.getChildFile ("zz.wav"), 9));
+        ASSERT_TRUE (writeNoiseRecording (take, 5));
+        ASSERT_TRUE (writeNoiseRecording (takes.getChildFile ("zz.wav"), 9));
 
         const auto settingsFile = config["VORN/OMBRIX Wavorium/settings.xml"];
         ProgramSettings settings;
         settings.roots.add (root);
-        settings.openTreeIds.add (treeId (root));
-        settings.selectedTreeIds.add ("/root/" + treeId (root) + "/" + treeId (takes));
+        settings.openTreeIds.add (treeIdOf (root));
+        settings.selectedTreeIds.add ("/root/" + treeIdOf (root) + "/" + treeIdOf (takes));
         settings.keyMappings.add ({ 20, "save as", "ctrl + shift + S" });
         settings.playerSelectMode = 0;   // a row opens in the editor by a double click only
         ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
@@ -185,7 +144,14 @@ protected:
         {
             const auto area = settledArea (x, box);
             ASSERT_TRUE (clickAt (box, area.getWidth() / 2, area.getHeight() - 38));   // "OK"
-            ASSERT_TRUE (waitUntilGone (x, "ERROR", 20000));
+
+            // On a busy machine under a window manager the box has been seen standing a button's
+            // height too short, its "OK" cut off; the user then closes it with Return.
+            if (! waitUntilGone (x, "ERROR", 5000))
+            {
+                logStep ("the \"ERROR\" box is still open 5 s after a click on its \"OK\": closing it with Return");
+                ASSERT_TRUE (answerBox (x, "ERROR", "Return"));
+            }
         }
         else
         {
@@ -330,7 +296,7 @@ TEST_P (PanePressProgramTest, KeysAndToolbarButtonsAfterADragActOnTheAudio)
 
 TEST_P (PanePressProgramTest, AfterAMenuAPressOnAFileRowTakesF2ToThatFile)
 {
-    const auto takeHash = sha256 (take), otherHash = sha256 (takes.getChildFile ("zz.wav"));
+    const auto takeHash = sha256Of (take), otherHash = sha256Of (takes.getChildFile ("zz.wav"));
     ASSERT_NO_FATAL_FAILURE (openFirstRowByDoubleClick());
     ASSERT_TRUE (dragInWaveform (300, 400));
     ASSERT_TRUE (dragInWaveform (320, 420));   // the user adjusts the selection
@@ -353,15 +319,15 @@ TEST_P (PanePressProgramTest, AfterAMenuAPressOnAFileRowTakesF2ToThatFile)
     EXPECT_TRUE (waitFor ([&] { return takes.getChildFile ("Dusk.wav").existsAsFile(); }, 20000));
     EXPECT_FALSE (takes.getChildFile ("zz.wav").exists());
     EXPECT_TRUE (takes.isDirectory()) << "the folder keeps its name";
-    EXPECT_EQ (sha256 (takes.getChildFile ("Dusk.wav")), otherHash);
-    EXPECT_EQ (sha256 (take), takeHash) << "the muted recording is not saved";
+    EXPECT_EQ (sha256Of (takes.getChildFile ("Dusk.wav")), otherHash);
+    EXPECT_EQ (sha256Of (take), takeHash) << "the muted recording is not saved";
 }
 
 TEST_P (PanePressProgramTest, AClosedContextMenuLeavesNoPictureBehind)
 {
     // A file to paste: the first row copied; the tree's "Day 1" chosen, where it goes each round
     // (and is taken away again by the test).
-    const auto takeHash = sha256 (take);
+    const auto takeHash = sha256Of (take);
     ASSERT_TRUE (click (rowX, firstRowY));
     ASSERT_TRUE (keys ({ "ctrl+c" }));
     const auto closedTree = x.capture (window, { 0, dayY - 8, 190, 16 });
@@ -386,7 +352,7 @@ TEST_P (PanePressProgramTest, AClosedContextMenuLeavesNoPictureBehind)
         ASSERT_TRUE (click (dayX + contextPasteDX, dayY + contextPasteDY));
         ASSERT_TRUE (waitUntilGone (x, "menu", 20000));
         const auto pasted = day.getChildFile (take.getFileName());
-        ASSERT_TRUE (waitFor ([&] { return pasted.existsAsFile() && sha256 (pasted) == takeHash; }, 20000))
+        ASSERT_TRUE (waitFor ([&] { return pasted.existsAsFile() && sha256Of (pasted) == takeHash; }, 20000))
             << "the paste is done";
         ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
 

@@ -1,6 +1,6 @@
 // A recording whose reads fail part-way (a disk that drops out) while the first edit copies it: the
 // real program shows "read failed" in its error box, and the recording stays as it was.
-#include "program/ProgramTestSupport.h"
+#include "program/ProgramTestFixtures.h"
 #include "support/ReadFailure.h"
 
 using namespace program_test;
@@ -21,20 +21,8 @@ class ReadFailureProgramTest : public testing::TestWithParam<XSetup>
 protected:
     void SetUp() override
     {
-        if (! x.isOpen())
-            GTEST_SKIP() << "no X display (run the tests through scripts/test)";
-
-        for (const auto* program : { "xdotool", "sox", "sha256sum", "tesseract" })
-            if (testing_support::findProgram (program).isEmpty())
-                GTEST_SKIP() << program << " is needed (scripts/test installs it)";
-
-        if (GetParam() == XSetup::openbox)
-        {
-            windowManager = std::make_unique<WindowManagerProcess>();
-
-            if (! windowManager->started())
-                GTEST_SKIP() << "no window manager can run here (openbox missing or the display is shared)";
-        }
+        if (const auto why = prepareXSetup (x, GetParam(), { "xdotool", "sox", "sha256sum", "tesseract" }, windowManager); why.isNotEmpty())
+            GTEST_SKIP() << why;
 
         ASSERT_TRUE (folder.createDirectory());
         const auto made = testing_support::runProgram ({ "sox", "-n", "-r", "48000", "-c", "2", "-b", "24",

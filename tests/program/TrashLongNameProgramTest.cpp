@@ -2,23 +2,12 @@
 // program, without and with a window manager: the question box stays on the screen, trash-list (the
 // peer, from trash-cli) lists the file under its whole path, and trash-restore brings it back byte
 // for byte. The trash lies in the test's own folder.
-#include "program/ProgramTestSupport.h"
+#include "program/ProgramTestFixtures.h"
 
 using namespace program_test;
 
 namespace
 {
-juce::String treeId (const juce::File& folder)
-{
-    return folder.getFullPathName().replaceCharacter ('/', '\\');
-}
-
-juce::String hashOf (const juce::File& file)
-{
-    const auto r = testing_support::runProgram ({ "sha256sum", "--", file.getFullPathName() });
-    return r.exitCode == 0 ? r.output.upToFirstOccurrenceOf (" ", false, false) : "unreadable " + file.getFullPathName();
-}
-
 /** The X screen's size, as xdotool reports it. */
 juce::Rectangle<int> screenArea()
 {
@@ -37,23 +26,8 @@ class TrashLongNameProgramTest : public testing::TestWithParam<XSetup>
 protected:
     void SetUp() override
     {
-        if (! x.isOpen())
-            GTEST_SKIP() << "no X display (run the tests through scripts/test)";
-
-        for (auto* program : { "xdotool", "sox", "trash-list", "trash-restore", "sha256sum" })
-            if (testing_support::findProgram (program).isEmpty())
-                GTEST_SKIP() << program << " is needed (scripts/test installs it)";
-
-        // Taken before a window manager starts, so that none starts under another test's program.
-        holdMachineWideProgramLock();
-
-        if (GetParam() == XSetup::openbox)
-        {
-            windowManager = std::make_unique<WindowManagerProcess>();
-
-            if (! windowManager->started())
-                GTEST_SKIP() << "no window manager can run here (openbox missing or the display is shared)";
-        }
+        if (const auto why = prepareXSetup (x, GetParam(), { "xdotool", "sox", "trash-list", "trash-restore", "sha256sum" }, windowManager); why.isNotEmpty())
+            GTEST_SKIP() << why;
     }
 
     XConnection x;
@@ -73,12 +47,12 @@ TEST_P (TrashLongNameProgramTest, AFileWithA255ByteNameGoesToTheTrashAndComesBac
     const auto take = takes.getChildFile (name);
     ASSERT_EQ (testing_support::runProgram ({ "sox", "-n", "-r", "48000", "-c", "2", "-b", "24", take.getFullPathName(),
                                               "synth", "0.5", "sine", "440" }).exitCode, 0);
-    const auto hash = hashOf (take);
+    const auto hash = sha256Of (take);
 
     ProgramSettings settings;
     settings.roots.add (root);
-    settings.openTreeIds.add (treeId (root));
-    settings.selectedTreeIds.add ("/root/" + treeId (root) + "/" + treeId (takes));
+    settings.openTreeIds.add (treeIdOf (root));
+    settings.selectedTreeIds.add ("/root/" + treeIdOf (root) + "/" + treeIdOf (takes));
     settings.playerSelectMode = 0;   // a click only selects
     ASSERT_TRUE (writeProgramSettings (config["VORN/OMBRIX Wavorium/settings.xml"], settings));
 
@@ -120,7 +94,7 @@ TEST_P (TrashLongNameProgramTest, AFileWithA255ByteNameGoesToTheTrashAndComesBac
     const auto restore = testing_support::runProgram ({ "sh", "-c", "printf '0\\n' | env \"$0\" trash-restore \"$1\"",
                                                         dataHomeEntry, takes.getFullPathName() });
     ASSERT_TRUE (take.existsAsFile()) << restore.output;
-    EXPECT_EQ (hashOf (take), hash);
+    EXPECT_EQ (sha256Of (take), hash);
     EXPECT_TRUE (dataHome["Trash/files"].findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
 }
 
