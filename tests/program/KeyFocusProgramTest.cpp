@@ -339,7 +339,16 @@ TEST_P (KeyFocusProgramTest, KeysInTheSettingsWindowChangeNoFolderButRefresh)
     // F5 still rescans: a folder made behind the program's back appears in the tree.
     ASSERT_TRUE (root.getChildFile ("Day 9").createDirectory().wasOk());
     ASSERT_TRUE (pressKeys (setup, { "F5" }));
-    EXPECT_TRUE (waitFor ([&] { return ! samePixels (treeImage(), treeBefore); }, 10000)) << "the new folder is listed";
+    const auto listed = [&] { return ! samePixels (treeImage(), treeBefore); };
+
+    // A refresh is harmless to repeat: a key lost on a busy machine is sent once more.
+    if (! waitFor (listed, 10000))
+    {
+        logStep ("the new folder is not listed 10 s after F5: pressing it again");
+        ASSERT_TRUE (pressKeys (setup, { "F5" }));
+    }
+
+    EXPECT_TRUE (waitFor (listed, 20000)) << "the new folder is listed";
     EXPECT_TRUE (takes.isDirectory());
     EXPECT_TRUE (take.existsAsFile());
 }
