@@ -2,6 +2,7 @@
 
 // Starts the real program under the virtual X server and drives it as a user does (xdotool).
 #include "app/AppContext.h"
+#include "program/PrivateVarTmp.h"
 #include "support/ComponentTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -57,9 +58,10 @@ inline void logStep (const juce::String& text)
     std::cerr << "[program test] " << text << std::endl;
 }
 
-/** The program allows one instance per machine, so test processes from several build trees take
-    turns: the first program a test starts takes this lock, held until the test process ends
-    (scripts/screenshot takes the same one). Not taken at start-up, where test discovery runs. */
+/** The program allows one instance per machine (its lock lives in /var/tmp), so test processes
+    that share /var/tmp take turns: the first program a test starts takes this lock, held until the
+    test process ends (scripts/screenshot takes the same one). Not taken at start-up, where test
+    discovery runs, nor by a test process with a /var/tmp of its own. */
 class MachineWideProgramLock
 {
 public:
@@ -81,7 +83,10 @@ private:
 
 inline void holdMachineWideProgramLock()
 {
-    static const MachineWideProgramLock lock;
+    if (! hasPrivateVarTmp())
+    {
+        static const MachineWideProgramLock lock;
+    }
 }
 
 class XConnection
