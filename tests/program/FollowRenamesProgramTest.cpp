@@ -65,10 +65,7 @@ protected:
     /** Starts the program with the folder listed. */
     void start (const juce::File& listed)
     {
-        ProgramSettings settings;
-        settings.roots.add (root);
-        settings.openTreeIds.add (treeIdOf (root));
-        settings.selectedTreeIds.add ("/root/" + treeIdOf (root) + "/" + treeIdOf (listed));
+        auto settings = settingsListing (root, listed);
         settings.playerSelectMode = 1;
         ASSERT_NO_FATAL_FAILURE (startProgram (settings));
         ASSERT_TRUE (waitForListedName (firstNameArea));

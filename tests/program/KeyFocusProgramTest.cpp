@@ -43,10 +43,7 @@ protected:
         ASSERT_TRUE (writeNoiseRecording (take, 5));
         ASSERT_TRUE (writeNoiseRecording (takes.getChildFile ("zz.wav"), 5));
 
-        ProgramSettings settings;
-        settings.roots.add (root);
-        settings.openTreeIds.add (treeIdOf (root));
-        settings.selectedTreeIds.add ("/root/" + treeIdOf (root) + "/" + treeIdOf (takes));
+        auto settings = settingsListing (root, takes);
         settings.keyMappings.add ({ 1, "setup", "ctrl + shift + O" });
         settings.playerSelectMode = 1;
         ASSERT_NO_FATAL_FAILURE (startProgram (settings));

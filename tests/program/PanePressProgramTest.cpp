@@ -54,10 +54,7 @@ protected:
         ASSERT_TRUE (writeNoiseRecording (take, 5));
         ASSERT_TRUE (writeNoiseRecording (takes.getChildFile ("zz.wav"), 9));
 
-        ProgramSettings settings;
-        settings.roots.add (root);
-        settings.openTreeIds.add (treeIdOf (root));
-        settings.selectedTreeIds.add ("/root/" + treeIdOf (root) + "/" + treeIdOf (takes));
+        auto settings = settingsListing (root, takes);
         settings.keyMappings.add ({ 20, "save as", "ctrl + shift + S" });
         settings.playerSelectMode = 0;   // a row opens in the editor by a double click only
         ASSERT_NO_FATAL_FAILURE (startProgram (settings));

@@ -65,6 +65,16 @@ inline juce::String treeIdOf (const juce::File& folder)
     return folder.getFullPathName().replaceCharacter ('/', '\\');
 }
 
+/** Settings whose library is the one root, open in the tree, with its folder listed chosen. */
+inline ProgramSettings settingsListing (const juce::File& root, const juce::File& listed)
+{
+    ProgramSettings settings;
+    settings.roots.add (root);
+    settings.openTreeIds.add (treeIdOf (root));
+    settings.selectedTreeIds.add ("/root/" + treeIdOf (root) + "/" + treeIdOf (listed));
+    return settings;
+}
+
 /** The frames of a recording as soxi counts them. */
 inline juce::int64 soxFrames (const juce::File& file)
 {
