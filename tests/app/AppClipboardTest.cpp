@@ -9,6 +9,24 @@ struct CountingListener : juce::ChangeListener
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     int count = 0;
 };
+
+/** A clipboard that hears the hub's notices while it lives, holding the paths copied or cut. */
+struct ListeningClipboard
+{
+    ListeningClipboard (const juce::StringArray& paths, bool cut)
+    {
+        hub.addListener (&clipboard);
+        clipboard.setItem (AppClipboard::fileListKey, new CbFileList (paths));
+
+        if (cut)
+            clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+    }
+
+    ~ListeningClipboard() { hub.removeListener (&clipboard); }
+
+    AppNotificationCenter hub;
+    AppClipboard clipboard;
+};
 } // namespace
 
 TEST (AppClipboard, CopyThenCutReplacesOnlyAfterClear)
@@ -122,18 +140,11 @@ TEST (AppClipboard, KeepsWhatWasCutOrCopiedUnderThePathsTheProgramMovedItTo)
     {
         for (const bool cut : { false, true })
         {
-            AppNotificationCenter hub;
-            AppClipboard clipboard;
-            hub.addListener (&clipboard);
-            clipboard.setItem (AppClipboard::fileListKey, new CbFileList (c.paths));
-
-            if (cut)
-                clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
-
-            hub.notifyFilesMoved (c.moves);
+            ListeningClipboard listening (c.paths, cut);
+            auto& clipboard = listening.clipboard;
+            listening.hub.notifyFilesMoved (c.moves);
             EXPECT_EQ (clipboard.getFileList()->paths, c.expected) << c.paths.joinIntoString (",");
             EXPECT_EQ (clipboard.getCutMarker() != nullptr, cut);
-            hub.removeListener (&clipboard);
         }
     }
 }
@@ -160,15 +171,9 @@ TEST (AppClipboard, DropsWhatTheProgramDeletedOrTrashed)
         for (const bool cut : { false, true })
         {
             SCOPED_TRACE (c.paths.joinIntoString (",") + (cut ? " cut" : " copied"));
-            AppNotificationCenter hub;
-            AppClipboard clipboard;
-            hub.addListener (&clipboard);
-            clipboard.setItem (AppClipboard::fileListKey, new CbFileList (c.paths));
-
-            if (cut)
-                clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
-
-            hub.notifyFilesDeleted (c.deleted);
+            ListeningClipboard listening (c.paths, cut);
+            auto& clipboard = listening.clipboard;
+            listening.hub.notifyFilesDeleted (c.deleted);
 
             if (c.expected.isEmpty())
             {
@@ -181,8 +186,6 @@ TEST (AppClipboard, DropsWhatTheProgramDeletedOrTrashed)
                 EXPECT_EQ (clipboard.getFileList()->paths, c.expected);
                 EXPECT_EQ (clipboard.getCutMarker() != nullptr, cut);
             }
-
-            hub.removeListener (&clipboard);
         }
     }
 }

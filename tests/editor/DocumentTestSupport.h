@@ -282,6 +282,20 @@ protected:
         document->addListener (&listener);
     }
 
+    /** The document's questions are noted and answered from the queue (none left: 0). */
+    void answerQuestionsFrom (std::deque<int>& answers, juce::StringArray& questions)
+    {
+        document->setQuestionBox ([&answers, &questions] (const juce::String& title, const juce::String& message,
+                                                          const juce::StringArray& buttons, std::function<void (int)> onAnswer)
+        {
+            questions.add (title + " | " + message + " | " + buttons.joinIntoString (","));
+            const auto answer = answers.empty() ? 0 : answers.front();
+            if (! answers.empty())
+                answers.pop_front();
+            juce::MessageManager::callAsync ([onAnswer, answer] { onAnswer (answer); });
+        });
+    }
+
     /** Runs the message loop until the document's jobs have ended. */
     bool waitUntilIdle (int timeoutMs = 30000)
     {

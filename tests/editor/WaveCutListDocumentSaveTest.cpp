@@ -37,15 +37,7 @@ protected:
     /** The question boxes answer from the queue (none left: "Cancel"), the chooser with chooserAnswer. */
     void setUpBoxes()
     {
-        document->setQuestionBox ([this] (const juce::String& title, const juce::String& message,
-                                          const juce::StringArray& buttons, std::function<void (int)> onAnswer)
-        {
-            questions.add (title + " | " + message + " | " + buttons.joinIntoString (","));
-            const auto answer = answers.empty() ? 0 : answers.front();
-            if (! answers.empty())
-                answers.pop_front();
-            juce::MessageManager::callAsync ([onAnswer, answer] { onAnswer (answer); });
-        });
+        answerQuestionsFrom (answers, questions);
 
         document->setSaveAsChooser ([this] (const juce::File& initial, const juce::String& filter,
                                             std::function<void (const juce::File&)> onChosen)

@@ -142,6 +142,27 @@ TEST (WaveformScalePane, PaintDrawsTheMajorTicksWhereTheMarksAre)
     EXPECT_GE (checked, 3);
 }
 
+/** Ink in the labels' band (the top rows) between two columns: its first and last column, -1 for none. */
+std::pair<int, int> inkIn (const juce::Image& image, int labelBand, int from, int to)
+{
+    int first = -1, last = -1;
+
+    for (int x = juce::jmax (0, from); x < juce::jmin (image.getWidth(), to); ++x)
+    {
+        for (int y = 0; y < labelBand; ++y)
+        {
+            if (image.getPixelAt (x, y).getBrightness() > 0.35f)
+            {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+
+    return { first, last };
+}
+
 TEST (WaveformScalePane, TheFirstAndLastLabelsAreReadWhole)
 {
     // At zoom 1 the first and last ticks stand in the margins, within half a label of the edges.
@@ -156,25 +177,7 @@ TEST (WaveformScalePane, TheFirstAndLastLabelsAreReadWhole)
 
     // The columns that show text in the labels' band, left of the second label and right of the
     // one before the last.
-    const auto inkedColumns = [&] (int from, int to)
-    {
-        int first = -1, last = -1;
-
-        for (int x = juce::jmax (0, from); x < juce::jmin (image.getWidth(), to); ++x)
-        {
-            for (int y = 0; y < labelBand; ++y)
-            {
-                if (image.getPixelAt (x, y).getBrightness() > 0.35f)
-                {
-                    first = first < 0 ? x : first;
-                    last = x;
-                    break;
-                }
-            }
-        }
-
-        return std::make_pair (first, last);
-    };
+    const auto inkedColumns = [&] (int from, int to) { return inkIn (image, labelBand, from, to); };
 
     const auto fullWidth = ticks.font.getStringWidthFloat (majors.front().label);
     const auto gapAfterFirst = (int) ((majors[0].x + majors[1].x) / 2);
@@ -219,20 +222,7 @@ TEST (WaveformScalePane, OnlyLabelsOfTicksInsideTheRulerAreMovedInside)
         const auto labelBand = (int) std::floor (ticks.font.getHeight());
         const auto width = image.getWidth();
 
-        // Ink in the labels' band between two columns: its first and last column.
-        const auto inked = [&] (int from, int to)
-        {
-            int first = -1, last = -1;
-            for (int x = juce::jmax (0, from); x < juce::jmin (width, to); ++x)
-                for (int y = 0; y < labelBand; ++y)
-                    if (image.getPixelAt (x, y).getBrightness() > 0.35f)
-                    {
-                        first = first < 0 ? x : first;
-                        last = x;
-                        break;
-                    }
-            return std::make_pair (first, last);
-        };
+        const auto inked = [&] (int from, int to) { return inkIn (image, labelBand, from, to); };
 
         std::vector<WaveformScalePane::ContentPane::Mark> majors;
         for (auto& m : r.majors())

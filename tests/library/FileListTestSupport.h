@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "library/FileListModelImpl.h"
+#include "support/ScopedDataHome.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>
@@ -50,27 +51,7 @@ struct NoticeRecorder : AppNotificationCenter::NotificationListener
     std::vector<Notice> notices;
 };
 
-/** Points the user's trash (XDG_DATA_HOME) into a folder of the test while it lives. */
-struct ScopedDataHome
-{
-    explicit ScopedDataHome (const juce::File& folder)
-        : hadPrevious (std::getenv ("XDG_DATA_HOME") != nullptr),
-          previous (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
-    {
-        ::setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedDataHome()
-    {
-        if (hadPrevious)
-            ::setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
-        else
-            ::unsetenv ("XDG_DATA_HOME");
-    }
-
-    const bool hadPrevious;
-    const juce::String previous;
-};
+using testing_support::ScopedDataHome;
 
 /** The index of the model's row with the name, or -1. */
 inline int rowNamed (const FileListModel& model, const juce::String& name)

@@ -1,6 +1,6 @@
 // Edits a recording through the real program: list its folder, open it, cut a range, save as.
 #include "app/AppContext.h"
-#include "program/ProgramTestSupport.h"
+#include "program/ProgramTestFixtures.h"
 
 using namespace program_test;
 
@@ -79,10 +79,8 @@ bool waitForFinishedFile (const juce::File& file, int timeoutMs)
 }
 
 // Places in the main window of the state above (content 1280 x 960 below the title bar): the first row
-// of the file list below the player drawer, and the two selection read-outs at the right end of the
-// player pane's top strip.
+// of the file list below the player drawer.
 constexpr int firstRowX = 600, firstRowY = 482;
-constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
 // The player pane's title: at this size a row of its own below the top strip, from the pane's left edge.
 const juce::Rectangle<int> titleArea (205, 46, 600, 24);
 
@@ -121,13 +119,7 @@ void openTheFirstRow (XConnection& x, Window window)
     progress window. */
 void startCuttingTheSecondSecond (Window window)
 {
-    // The selection read-outs: a click opens the editor with the text selected.
-    ASSERT_TRUE (clickAt (window, selectionStartX, readOutY));
-    ASSERT_TRUE (typeText (window, "00:00:02.000"));
-    ASSERT_TRUE (pressKeys (window, { "Return" }));
-    ASSERT_TRUE (clickAt (window, selectionEndX, readOutY));
-    ASSERT_TRUE (typeText (window, "00:00:03.000"));
-    ASSERT_TRUE (pressKeys (window, { "Return" }));
+    ASSERT_TRUE (selectThroughReadOuts (window, "00:00:02.000", "00:00:03.000"));
     ASSERT_TRUE (pressKeys (window, { "ctrl+x" }));
 }
 
@@ -277,18 +269,22 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
 
         // A click on the (+) of a window just shown has come to nothing on a loaded machine: clicked
         // again while no chooser came (the chooser, once open, blocks the window behind it).
-        Window chooser = 0;
-
-        for (int attempt = 1; attempt <= 3 && chooser == 0; ++attempt)
+        const auto openChooser = [&] (Window& chooser, const juce::String& whichClick)
         {
-            ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
-            chooser = waitForWindow (x, 10000 * attempt, chooserTitle);
+            for (int attempt = 1; attempt <= 3 && chooser == 0; ++attempt)
+            {
+                ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
+                chooser = waitForWindow (x, 10000 * attempt, chooserTitle);
 
-            if (chooser == 0)
-                logStep ("no folder chooser " + juce::String (10 * attempt) + " s after the click on (+): clicking again");
-        }
+                if (chooser == 0)
+                    logStep ("no folder chooser " + juce::String (10 * attempt) + " s after " + whichClick + " on (+): clicking again");
+            }
 
-        ASSERT_NE (chooser, 0u);
+            ASSERT_NE (chooser, 0u);
+        };
+
+        Window chooser = 0;
+        ASSERT_NO_FATAL_FAILURE (openChooser (chooser, "the click"));
         const auto area = settledArea (x, chooser);
 
         // The folder's path typed into the path box at the top goes into it (the name box takes no
@@ -308,17 +304,7 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
 
         // Asked again for a folder, the chooser is open when the signal comes.
         Window secondChooser = 0;
-
-        for (int attempt = 1; attempt <= 3 && secondChooser == 0; ++attempt)
-        {
-            ASSERT_TRUE (clickAt (setup, 1 + 16 + 606 - 96 + 12, 30 + 16 + 12));
-            secondChooser = waitForWindow (x, 10000 * attempt, chooserTitle);
-
-            if (secondChooser == 0)
-                logStep ("no folder chooser " + juce::String (10 * attempt) + " s after the second click on (+): clicking again");
-        }
-
-        ASSERT_NE (secondChooser, 0u);
+        ASSERT_NO_FATAL_FAILURE (openChooser (secondChooser, "the second click"));
 
         ASSERT_TRUE (program.sendSignal (SIGTERM));
         EXPECT_EQ (program.waitForExit (60000), 0);

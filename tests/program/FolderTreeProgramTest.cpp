@@ -2,6 +2,7 @@
 // Delete and the question's "Move to trashbin".
 #include "app/RecycleBin.h"
 #include "program/LibraryProgramTestSupport.h"
+#include "support/ScopedDataHome.h"
 
 using namespace program_test;
 
@@ -30,16 +31,7 @@ TEST (Program, FolderTreeRenamesAndTrashesAFolder)
         ASSERT_TRUE (writeProgramSettings (settingsFile, settings));
     }
 
-    const auto previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    const bool hadDataHome = std::getenv ("XDG_DATA_HOME") != nullptr;
-    ::setenv ("XDG_DATA_HOME", dataHome.getFolder().getFullPathName().toRawUTF8(), 1);
-    const juce::ScopeGuard restoreDataHome { [&]
-    {
-        if (hadDataHome)
-            ::setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
-        else
-            ::unsetenv ("XDG_DATA_HOME");
-    } };
+    const testing_support::ScopedDataHome scopedDataHome (dataHome.getFolder());
 
     ProgramProcess program (config.getFolder());
     ASSERT_TRUE (program.started());

@@ -9,9 +9,6 @@ namespace
 {
 constexpr int numFrames = 480000;   // 10 s
 
-
-
-
 /** The hash list of hashTree with one file's line taken out: its hash, or empty when it is not there. */
 juce::String takeLine (juce::StringArray& lines, const juce::String& relativePath)
 {
@@ -30,10 +27,9 @@ juce::String takeLine (juce::StringArray& lines, const juce::String& relativePat
 
 // Places in the main window (content 1280 x 960 below the title bar, the player drawer 300 deep,
 // both bars of the file list shown): the tree's rows (20 high; the library's folders one level in),
-// the file list's rows (22 high), the selection read-outs and the player's title.
+// the file list's rows (22 high) and the player's title.
 constexpr int treeRowY0 = 24 + 68 + 10;
 constexpr int firstRowX = 600, firstRowY = 482, listRowHeight = 22;
-constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
 constexpr int contextItemDX = 96, contextRenameDY = 136;
 const juce::Rectangle<int> titleArea (205, 46, 600, 24);
 const juce::Rectangle<int> firstNameArea { 206, 475, 60, 14 };
@@ -47,7 +43,7 @@ juce::Rectangle<int> treeNameArea (int row)
 }
 } // namespace
 
-class FollowRenamesProgramTest : public testing::TestWithParam<XSetup>
+class FollowRenamesProgramTest : public ProgramFixture
 {
 protected:
     void SetUp() override
@@ -64,50 +60,14 @@ protected:
         }
 
         ASSERT_TRUE (root.getChildFile ("dst").createDirectory().wasOk());
-
-        // The trash lies in the test's own folder.
-        hadDataHome = std::getenv ("XDG_DATA_HOME") != nullptr;
-        previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-        ::setenv ("XDG_DATA_HOME", dataHome.getFolder().getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        if (program != nullptr && program->isRunning())
-        {
-            x.requestClose (window);
-
-            if (auto question = waitForWindow (x, 5000, "File has been changed"))
-                pressKeys (question, { "d" });
-
-            program->waitForExit (10000);
-        }
-
-        program.reset();
-
-        if (hadDataHome)
-            ::setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
-        else
-            ::unsetenv ("XDG_DATA_HOME");
     }
 
     /** Starts the program with the folder listed. */
     void start (const juce::File& listed)
     {
-        ProgramSettings settings;
-        settings.roots.add (root);
-        settings.openTreeIds.add (treeIdOf (root));
-        settings.selectedTreeIds.add ("/root/" + treeIdOf (root) + "/" + treeIdOf (listed));
+        auto settings = settingsListing (root, listed);
         settings.playerSelectMode = 1;
-        const auto settingsFile = config["VORN/OMBRIX Wavorium/settings.xml"];
-        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
-        ASSERT_TRUE (writeProgramSettings (settingsFile, settings));
-
-        program = std::make_unique<ProgramProcess> (config.getFolder());
-        ASSERT_TRUE (program->started());
-        window = waitForWindow (x, 60000);
-        ASSERT_NE (window, 0u);
-        settledArea (x, window);
+        ASSERT_NO_FATAL_FAILURE (startProgram (settings));
         ASSERT_TRUE (waitForListedName (firstNameArea));
     }
 
@@ -132,46 +92,8 @@ protected:
         }, 30000);
     }
 
-    /** Plain keys, as a user types them: nothing moves the X focus first. */
-    static bool keys (const juce::StringArray& toPress)
-    {
-        for (auto& key : toPress)
-        {
-            juce::Thread::sleep (300);
-
-            if (! xdotool ({ "key", key }))
-                return false;
-        }
-
-        juce::Thread::sleep (500);
-        return true;
-    }
-
-    bool click (int cx, int cy, int button = 1)
-    {
-        const bool clicked = xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (cx), juce::String (cy) })
-                          && xdotool ({ "click", juce::String (button) });
-        juce::Thread::sleep (500);
-        return clicked;
-    }
-
     bool clickListRow (int row) { return click (firstRowX, firstRowY + listRowHeight * row); }
     bool clickTreeRow (int row) { return click (200 / 2, treeRowY0 + 20 * row); }
-
-    bool waitForChange (juce::Rectangle<int> area, const juce::Image& before)
-    {
-        const bool changed = before.isValid() && waitFor ([&] { return ! samePixels (x.capture (window, area), before); }, 20000);
-
-        if (! changed)
-            ADD_FAILURE() << "nothing changed; the window is in " << keepImage (x.capture (window, { 0, 0, 1280, 960 }), "follow-renames");
-
-        return changed;
-    }
-
-    static bool typeAndReturn (const juce::String& text)
-    {
-        return xdotool ({ "type", "--delay", "60", text }) && keys ({ "Return" });
-    }
 
     /** The player's title as the user reads it. */
     bool titleReads (const juce::String& expected)
@@ -188,9 +110,7 @@ protected:
         ASSERT_TRUE (clickListRow (0));
         ASSERT_TRUE (titleReads ("edit.wav"));
 
-        const auto type = [] (const juce::String& text) { return xdotool ({ "type", "--delay", "40", text }); };
-        ASSERT_TRUE (click (selectionStartX, readOutY) && keys ({ "ctrl+a" }) && type ("00:00:02.000") && keys ({ "Return" }));
-        ASSERT_TRUE (click (selectionEndX, readOutY) && keys ({ "ctrl+a" }) && type ("00:00:03.000") && keys ({ "Return" }));
+        ASSERT_TRUE (selectInEditor ("00:00:02.000", "00:00:03.000"));
         ASSERT_TRUE (keys ({ "ctrl+x" }));
         ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
         ASSERT_TRUE (titleReads ("edit.wav*"));
@@ -217,14 +137,8 @@ protected:
         return saved && ! failed && waitUntilGone (x, "Work in progress...", 60000);
     }
 
-    XConnection x;
-    std::unique_ptr<WindowManagerProcess> windowManager;
-    testing_support::TempFolder config, dataHome, data, ocr;
+    testing_support::TempFolder ocr;
     const juce::File root = data["Library"];
-    std::unique_ptr<ProgramProcess> program;
-    Window window = 0;
-    bool hadDataHome = false;
-    juce::String previousDataHome;
 };
 
 TEST_P (FollowRenamesProgramTest, ARecordingRenamedWhileEditedIsSavedUnderItsNewName)
@@ -267,7 +181,7 @@ TEST_P (FollowRenamesProgramTest, ARecordingWhoseFolderIsRenamedWhileEditedIsSav
 
     // "Rename" from the folder's context menu in the tree.
     ASSERT_TRUE (click (200 / 2, treeRowY0 + 20 * openRow, 3));
-    ASSERT_TRUE (waitFor ([&] { return x.findWindow ("menu") != 0; }, 20000));
+    ASSERT_TRUE (waitForMenu());
     const auto nameBefore = x.capture (window, treeNameArea (openRow));
     ASSERT_TRUE (click (200 / 2 + contextItemDX, treeRowY0 + 20 * openRow + contextRenameDY));
     ASSERT_TRUE (waitForChange (treeNameArea (openRow), nameBefore));

@@ -9,21 +9,17 @@ namespace
 {
 constexpr int numFrames = 480000;   // 10 s
 
-
-
-
 // Places in the main window (content 1280 x 960 below the title bar, the player drawer 300 deep):
 // the "Wave Editor" menu, the rows of the tree (menu bar 24, headers 2 x 32, gap 4, rows 20 high),
-// the first row of the file list, the selection read-outs, the ruler with the waveform below it,
+// the first row of the file list, the ruler with the waveform below it,
 // and the drawer's bar with its arrow at the right end.
-constexpr int editMenuX = 85, viewMenuX = 145, waveEditorMenuX = 240, menuY = 10;
+constexpr int editMenuX = 85, viewMenuX = 145, waveEditorMenuX = 240;
 constexpr int viewItemX = 185, viewRenameBarY = 59;
 // Items of the "Edit" menu, and of the tree's context menu from where it opens.
 constexpr int editItemX = 150, editRenameY = 162, editNewSubfolderY = 195;
 constexpr int contextItemDX = 96, contextRenameDY = 136, contextNewSubfolderDY = 169;
 constexpr int treeRowY0 = 24 + 68 + 10;
 constexpr int firstRowX = 600, firstRowY = 482;
-constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
 constexpr int filterFieldX = 450, filterFieldY = 24 + 300 + 16;
 constexpr int prefixFieldX = 600, prefixFieldY = 24 + 300 + 32 + 16;
 const juce::Rectangle<int> viewArea { 240, 50, 1000, 240 };
@@ -35,7 +31,7 @@ const juce::Rectangle<int> firstNameArea { 206, 475, 60, 14 }, takesNameArea { 6
 constexpr int barX = 700, barY = 24 + 300 - 7, closedBarY = 24 + 7, arrowX = 1270;
 } // namespace
 
-class KeyFocusProgramTest : public testing::TestWithParam<XSetup>
+class KeyFocusProgramTest : public ProgramFixture
 {
 protected:
     void SetUp() override
@@ -47,81 +43,13 @@ protected:
         ASSERT_TRUE (writeNoiseRecording (take, 5));
         ASSERT_TRUE (writeNoiseRecording (takes.getChildFile ("zz.wav"), 5));
 
-        const auto settingsFile = config["VORN/OMBRIX Wavorium/settings.xml"];
-        ProgramSettings settings;
-        settings.roots.add (root);
-        settings.openTreeIds.add (treeIdOf (root));
-        settings.selectedTreeIds.add ("/root/" + treeIdOf (root) + "/" + treeIdOf (takes));
+        auto settings = settingsListing (root, takes);
         settings.keyMappings.add ({ 1, "setup", "ctrl + shift + O" });
         settings.playerSelectMode = 1;
-        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
-        ASSERT_TRUE (writeProgramSettings (settingsFile, settings));
-
-        // The trash lies in the test's own folder.
-        hadDataHome = std::getenv ("XDG_DATA_HOME") != nullptr;
-        previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-        ::setenv ("XDG_DATA_HOME", dataHome.getFolder().getFullPathName().toRawUTF8(), 1);
-
-        program = std::make_unique<ProgramProcess> (config.getFolder());
-        ASSERT_TRUE (program->started());
-        window = waitForWindow (x, 60000);
-        ASSERT_NE (window, 0u);
-        settledArea (x, window);
+        ASSERT_NO_FATAL_FAILURE (startProgram (settings));
 
         // The folder is listed: the first row shows its name.
         ASSERT_TRUE (waitFor ([&] { return showsText (firstNameArea); }, 30000)) << "the folder's files are listed";
-    }
-
-    void TearDown() override
-    {
-        if (program != nullptr && program->isRunning())
-        {
-            x.requestClose (window);
-
-            // A changed recording asks before quitting: the test does not keep it.
-            if (waitForWindow (x, 5000, "File has been changed") != 0)
-                answerBox (x, "File has been changed", "d");
-
-            program->waitForExit (10000);
-        }
-
-        program.reset();
-
-        if (hadDataHome)
-            ::setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
-        else
-            ::unsetenv ("XDG_DATA_HOME");
-    }
-
-    /** Plain keys, as a user types them: nothing moves the X focus first. Each waits until the
-        X server has the focus somewhere (with none, it drops keys; with the root, the window under
-        the pointer gets them). */
-    bool keys (const juce::StringArray& toPress)
-    {
-        for (auto& key : toPress)
-        {
-            juce::Thread::sleep (300);
-
-            if (! waitFor ([&] { return x.getFocus() != None; }, 20000))
-            {
-                logStep ("no window holds the keyboard focus for the key " + key);
-                return false;
-            }
-
-            if (! xdotool ({ "key", key }))
-                return false;
-        }
-
-        juce::Thread::sleep (500);
-        return true;
-    }
-
-    bool click (int cx, int cy, int button = 1)
-    {
-        const bool clicked = xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (cx), juce::String (cy) })
-                          && xdotool ({ "click", juce::String (button) });
-        juce::Thread::sleep (500);
-        return clicked;
     }
 
     /** Opens the context menu of a place in the window with a right click and waits until it is
@@ -154,19 +82,6 @@ protected:
         return false;
     }
 
-    /** Waits until an area of the main window shows other pixels than before: the program has
-        answered a click (at once for a user, later on a loaded machine). */
-    bool waitForChange (juce::Rectangle<int> area, const juce::Image& before)
-    {
-        return before.isValid() && waitFor ([&] { return ! samePixels (x.capture (window, area), before); }, 20000);
-    }
-
-    /** Types a name at once, as a user does after choosing an item, and presses Return. */
-    bool typeAndReturn (const juce::String& name)
-    {
-        return xdotool ({ "type", "--delay", "60", name }) && keys ({ "Return" });
-    }
-
     /** The names in a folder, quoted, for a failure's message. */
     static juce::String namesIn (const juce::File& folder)
     {
@@ -176,27 +91,6 @@ protected:
             names.add (child.getFileName().quoted());
 
         return names.joinIntoString (", ");
-    }
-
-    /** Opens a menu of the menu bar with a click and waits until its popup is shown and drawn
-        (the click sent again while none came). */
-    bool openMenu (int menuX)
-    {
-        return openMenuAt (x, window, menuX, menuY);
-    }
-
-    /** The framework names each popup menu's window "menu" (counting the windows misleads: the
-        program's other windows come and go meanwhile). */
-    bool waitForMenu()
-    {
-        return waitFor ([&] { return x.findWindow ("menu") != 0; }, 20000);
-    }
-
-    bool selectInEditor (const juce::String& from, const juce::String& to)
-    {
-        const auto type = [] (const juce::String& text) { return xdotool ({ "type", "--delay", "40", text }); };
-        return click (selectionStartX, readOutY) && keys ({ "ctrl+a" }) && type (from) && keys ({ "Return" })
-            && click (selectionEndX, readOutY) && keys ({ "ctrl+a" }) && type (to) && keys ({ "Return" });
     }
 
     /** Drags a selection in the waveform between two x positions of the window and waits until
@@ -220,13 +114,6 @@ protected:
         return false;
     }
 
-    /** No question or message box is shown (every box of the program is one of these). */
-    bool noBoxShown()
-    {
-        juce::Thread::sleep (1000);
-        return x.findWindow ("Confirm") == 0 && x.findWindow ("Error") == 0 && x.findWindow ("Information") == 0;
-    }
-
     bool saveAndWait()
     {
         const auto modified = take.getLastModificationTime();
@@ -238,36 +125,9 @@ protected:
             && waitUntilGone (x, "Work in progress...", 60000);
     }
 
-    /** The pixels of an area of the main window once they stay the same for a second (it repaints
-        what a closed menu covered). */
-    juce::Image settledImage (juce::Rectangle<int> area)
-    {
-        auto image = x.capture (window, area);
-
-        for (int i = 0; i < 20; ++i)
-        {
-            juce::Thread::sleep (1000);
-            auto next = x.capture (window, area);
-
-            if (samePixels (next, image))
-                break;
-
-            image = next;
-        }
-
-        return image;
-    }
-
-    XConnection x;
-    std::unique_ptr<WindowManagerProcess> windowManager;
-    testing_support::TempFolder config, dataHome, data;
     const juce::File root = data["Library"];
     const juce::File takes = root.getChildFile ("Takes");
     const juce::File take = takes.getChildFile ("take.wav");
-    std::unique_ptr<ProgramProcess> program;
-    Window window = 0;
-    bool hadDataHome = false;
-    juce::String previousDataHome;
 };
 
 TEST_P (KeyFocusProgramTest, DeleteAfterAMenuOrTheMixerWindowDeletesTheSelectedAudio)

@@ -31,12 +31,10 @@ bool showTheSame (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-
-
 // Places in the main window (content 1280 x 960 below the title bar, the player drawer 300 deep):
 // the menu bar's "Wave Editor" and its "Mute" item, the tree's row "Takes", the file list's rows,
 // the editor's clipboard buttons "cut" and "delete", and the waveform.
-constexpr int waveEditorMenuX = 240, menuY = 10, muteItemX = 220, muteItemY = 171;
+constexpr int waveEditorMenuX = 240, muteItemX = 220, muteItemY = 171;
 constexpr int takesX = 100, takesY = 24 + 68 + 10 + 20, dayX = 90, dayY = takesY + 20, takesExpanderX = 29;
 constexpr int contextPasteDX = 40, contextPasteDY = 89;
 constexpr int rowX = 600, firstRowY = 482, secondRowY = 503;
@@ -44,7 +42,7 @@ constexpr int cutButtonX = 520, deleteButtonX = 593, toolbarY = 36;
 const juce::Rectangle<int> viewArea { 240, 90, 960, 190 };
 } // namespace
 
-class PanePressProgramTest : public testing::TestWithParam<XSetup>
+class PanePressProgramTest : public ProgramFixture
 {
 protected:
     void SetUp() override
@@ -56,80 +54,17 @@ protected:
         ASSERT_TRUE (writeNoiseRecording (take, 5));
         ASSERT_TRUE (writeNoiseRecording (takes.getChildFile ("zz.wav"), 9));
 
-        const auto settingsFile = config["VORN/OMBRIX Wavorium/settings.xml"];
-        ProgramSettings settings;
-        settings.roots.add (root);
-        settings.openTreeIds.add (treeIdOf (root));
-        settings.selectedTreeIds.add ("/root/" + treeIdOf (root) + "/" + treeIdOf (takes));
+        auto settings = settingsListing (root, takes);
         settings.keyMappings.add ({ 20, "save as", "ctrl + shift + S" });
         settings.playerSelectMode = 0;   // a row opens in the editor by a double click only
-        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory().wasOk());
-        ASSERT_TRUE (writeProgramSettings (settingsFile, settings));
-
-        // The trash lies in the test's own folder.
-        hadDataHome = std::getenv ("XDG_DATA_HOME") != nullptr;
-        previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-        ::setenv ("XDG_DATA_HOME", dataHome.getFolder().getFullPathName().toRawUTF8(), 1);
-
-        program = std::make_unique<ProgramProcess> (config.getFolder());
-        ASSERT_TRUE (program->started());
-        window = waitForWindow (x, 60000);
-        ASSERT_NE (window, 0u);
-        settledArea (x, window);
+        ASSERT_NO_FATAL_FAILURE (startProgram (settings));
         ASSERT_TRUE (waitFor ([&] { return ! samePixels (x.capture (window, rowArea (secondRowY)), emptyRow()); }, 20000))
             << "the folder is listed";
-    }
-
-    void TearDown() override
-    {
-        if (program != nullptr && program->isRunning())
-        {
-            x.requestClose (window);
-
-            // A changed recording asks before quitting: the test does not keep it.
-            if (auto question = waitForWindow (x, 5000, "File has been changed"))
-                pressKeys (question, { "d" });
-
-            program->waitForExit (10000);
-        }
-
-        program.reset();
-
-        if (hadDataHome)
-            ::setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
-        else
-            ::unsetenv ("XDG_DATA_HOME");
     }
 
     static juce::Rectangle<int> rowArea (int rowY) { return { 200, rowY - 8, 180, 16 }; }
 
     juce::Image emptyRow() { return x.capture (window, rowArea (firstRowY + 21 * 10)); }
-
-    /** Plain keys, as a user types them: nothing moves the X focus first. */
-    static bool keys (const juce::StringArray& toPress)
-    {
-        for (auto& key : toPress)
-        {
-            juce::Thread::sleep (300);
-
-            if (! xdotool ({ "key", key }))
-                return false;
-        }
-
-        juce::Thread::sleep (500);
-        return true;
-    }
-
-    bool click (int cx, int cy, int button = 1, int repeat = 1)
-    {
-        const bool clicked = xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (cx), juce::String (cy) })
-                          && xdotool ({ "click", "--repeat", juce::String (repeat), "--delay", "80", juce::String (button) });
-        juce::Thread::sleep (500);
-        return clicked;
-    }
-
-    /** The framework names each popup menu's window "menu". */
-    bool waitForMenu() { return waitFor ([&] { return x.findWindow ("menu") != 0; }, 20000); }
 
     /** Opens the first row in the editor with a double click, which also starts playing it; where no
         audio device is open the program says so in a box, which the user closes with its button. */
@@ -167,32 +102,6 @@ protected:
         return dragged;
     }
 
-    /** No question or message box is shown (every box of the program is one of these). */
-    bool noBoxShown()
-    {
-        juce::Thread::sleep (1000);
-        return x.findWindow ("Confirm") == 0 && x.findWindow ("ERROR") == 0 && x.findWindow ("Information") == 0;
-    }
-
-    /** The pixels of an area of the main window once they stay the same for a second. */
-    juce::Image settledImage (juce::Rectangle<int> area)
-    {
-        auto image = x.capture (window, area);
-
-        for (int i = 0; i < 20; ++i)
-        {
-            juce::Thread::sleep (1000);
-            auto next = x.capture (window, area);
-
-            if (samePixels (next, image))
-                break;
-
-            image = next;
-        }
-
-        return image;
-    }
-
     /** Saves the recording under a new name in its folder through "Save as" and the framework's chooser. */
     void saveAs (const juce::String& name)
     {
@@ -217,17 +126,10 @@ protected:
         ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
     }
 
-    XConnection x;
-    std::unique_ptr<WindowManagerProcess> windowManager;
-    testing_support::TempFolder config, dataHome, data;
     const juce::File root = data["Library"];
     const juce::File takes = root.getChildFile ("Takes");
     const juce::File take = takes.getChildFile ("Dawn Chorus 07.wav");
     const juce::File day = takes.getChildFile ("Day 1");
-    std::unique_ptr<ProgramProcess> program;
-    Window window = 0;
-    bool hadDataHome = false;
-    juce::String previousDataHome;
 };
 
 TEST_P (PanePressProgramTest, KeysAndToolbarButtonsAfterADragActOnTheAudio)
@@ -259,7 +161,7 @@ TEST_P (PanePressProgramTest, KeysAndToolbarButtonsAfterADragActOnTheAudio)
 
             if (menuFirst)
             {
-                ASSERT_TRUE (click (waveEditorMenuX, menuY));
+                ASSERT_TRUE (click (waveEditorMenuX, menuBarY));
                 ASSERT_TRUE (waitForMenu());
                 ASSERT_TRUE (keys ({ "Escape" }));
                 ASSERT_TRUE (waitUntilGone (x, "menu", 20000));
@@ -302,7 +204,7 @@ TEST_P (PanePressProgramTest, AfterAMenuAPressOnAFileRowTakesF2ToThatFile)
     ASSERT_TRUE (dragInWaveform (320, 420));   // the user adjusts the selection
 
     // "Mute" from the menu bar with the mouse, then a click on the second row and F2.
-    ASSERT_TRUE (click (waveEditorMenuX, menuY));
+    ASSERT_TRUE (click (waveEditorMenuX, menuBarY));
     ASSERT_TRUE (waitForMenu());
     ASSERT_TRUE (click (muteItemX, muteItemY));
     ASSERT_TRUE (waitUntilGone (x, "menu", 20000));
@@ -313,8 +215,7 @@ TEST_P (PanePressProgramTest, AfterAMenuAPressOnAFileRowTakesF2ToThatFile)
     ASSERT_TRUE (keys ({ "F2" }));
     ASSERT_TRUE (waitFor ([&] { return ! samePixels (x.capture (window, rowArea (secondRowY)), nameBefore); }, 20000))
         << "the name editor opens on the row";
-    ASSERT_TRUE (xdotool ({ "type", "--delay", "60", "Dusk" }));
-    ASSERT_TRUE (keys ({ "Return" }));
+    ASSERT_TRUE (typeAndReturn ("Dusk"));
 
     EXPECT_TRUE (waitFor ([&] { return takes.getChildFile ("Dusk.wav").existsAsFile(); }, 20000));
     EXPECT_FALSE (takes.getChildFile ("zz.wav").exists());

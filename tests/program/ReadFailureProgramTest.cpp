@@ -10,10 +10,8 @@ namespace
 constexpr int numFrames = 480000;   // 10 s of stereo 24-bit at 48 kHz: 2,880,000 bytes of samples
 
 // Places in the main window of the stored state (content 1280 x 960 below the title bar): the first
-// row of the file list below the player drawer, the two selection read-outs of the player pane's top
-// strip and the player pane's title.
+// row of the file list below the player drawer and the player pane's title.
 constexpr int firstRowX = 600, firstRowY = 482;
-constexpr int selectionStartX = 1121, selectionEndX = 1225, readOutY = 36;
 const juce::Rectangle<int> titleArea (205, 46, 600, 24);
 
 class ReadFailureProgramTest : public testing::TestWithParam<XSetup>
@@ -73,12 +71,7 @@ TEST_P (ReadFailureProgramTest, AReadThatFailsDuringTheFirstEditsCopyShowsReadFa
         ASSERT_TRUE (openTheRecording (window)) << "the recording opens";
 
         // 2 s to 3 s selected through the read-outs.
-        ASSERT_TRUE (clickAt (window, selectionStartX, readOutY));
-        ASSERT_TRUE (typeText (window, "00:00:02.000"));
-        ASSERT_TRUE (pressKeys (window, { "Return" }));
-        ASSERT_TRUE (clickAt (window, selectionEndX, readOutY));
-        ASSERT_TRUE (typeText (window, "00:00:03.000"));
-        ASSERT_TRUE (pressKeys (window, { "Return" }));
+        ASSERT_TRUE (selectThroughReadOuts (window, "00:00:02.000", "00:00:03.000"));
 
         // From here on the disk fails from byte 1,000,000 of the recording, inside its samples.
         ASSERT_TRUE (read_failure::arm (control, recording, 1000000));
