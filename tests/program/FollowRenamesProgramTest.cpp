@@ -221,6 +221,12 @@ TEST_P (FollowRenamesProgramTest, APasteTakesNoFileThatCameToTheNameOfOneCutOrCo
     ASSERT_TRUE (waitFor ([&] { return ! src.getChildFile ("a.wav").exists(); }, 20000));
     ASSERT_TRUE (waitUntilGone (x, "Confirm", 20000));
 
+    // The list drops the trashed row (later than the file goes on a loaded machine, and a click on
+    // the row still shown would choose the file that has gone): the third row is empty, the first not.
+    const auto thirdNameArea = firstNameArea.translated (0, 2 * 21);
+    ASSERT_TRUE (waitFor ([&] { return showsDrawing (x, window, firstNameArea) && ! showsDrawing (x, window, thirdNameArea); }, 20000))
+        << "the trashed file's row is gone";
+
     // Rename b.wav, now the first row, to "a".
     ASSERT_TRUE (clickListRow (0));
     const auto nameBefore = x.capture (window, firstNameArea);
