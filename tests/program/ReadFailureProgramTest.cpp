@@ -86,7 +86,11 @@ TEST_P (ReadFailureProgramTest, AReadThatFailsDuringTheFirstEditsCopyShowsReadFa
         read_failure::disarm (control);
 
         // Nothing was edited: the title has no mark of a change, and the program quits without asking.
-        EXPECT_EQ (readTextAt (x, window, titleArea, data.getFolder()), "source.wav");
+        // Read until it shows the name (one read right after the box closed has misread it on a
+        // loaded machine under a window manager); an edited title never shows it.
+        juce::String title;
+        EXPECT_TRUE (waitFor ([&] { return (title = readTextAt (x, window, titleArea, data.getFolder())) == "source.wav"; }, 20000))
+            << "the title reads \"" << title << "\"";
         x.requestClose (window);
         EXPECT_EQ (program.waitForExit (60000), 0);
     }
