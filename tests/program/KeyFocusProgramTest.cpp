@@ -179,10 +179,23 @@ TEST_P (KeyFocusProgramTest, KeysInTheSettingsWindowChangeNoFolderButRefresh)
     const int windowsWithSetup = x.countViewableTopLevelWindows();
     EXPECT_EQ (windowsWithSetup, windowsBefore + 1);
 
+    // A window manager may place the settings window over the tree (seen under openbox on a loaded
+    // machine), where the tree's pixels cannot be read: moved aside, as a user would to watch it.
+    const juce::Rectangle<int> treeArea { 4, 24 + 68 + 4, 190, 100 };
+    const auto treeOnScreen = treeArea + x.getScreenArea (window).getPosition();
+
+    if (settledArea (x, setup).intersects (treeOnScreen))
+    {
+        logStep ("the settings window covers the tree: moving it aside");
+        ASSERT_TRUE (xdotool ({ "windowmove", juce::String ((juce::int64) setup), "600", "300" }));
+        ASSERT_TRUE (waitFor ([&] { return ! x.getScreenArea (setup).intersects (treeOnScreen); }, 10000));
+        settledArea (x, setup);
+    }
+
     // The settings window holds the focus (without a window manager nothing gives it the focus).
     ASSERT_TRUE (pressKeys (setup, {}));
     juce::Thread::sleep (700);
-    const auto treeImage = [&] { return settledImage ({ 4, 24 + 68 + 4, 190, 100 }); };
+    const auto treeImage = [&] { return settledImage (treeArea); };
     const auto treeBefore = treeImage();
 
     for (auto key : { "Delete", "BackSpace", "ctrl+x", "ctrl+v", "F2" })
