@@ -114,11 +114,7 @@ protected:
         trashHere.reset();
     }
 
-    bool click (int cx, int cy)
-    {
-        return xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (cx), juce::String (cy) })
-            && xdotool ({ "click", "1" });
-    }
+    bool click (int cx, int cy) { return clickAt (window, cx, cy); }
 
     bool clickListRow (int row) { return click (LibraryLayout::listLeft + 60, layout.listRowCentre (row)); }
 
