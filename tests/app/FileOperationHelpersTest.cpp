@@ -163,6 +163,7 @@ TEST (InlineRenameLabel, KeepsTheKeysWhenTheWindowsFocusComesBackLate)
     WAVORIUM_REQUIRE_DISPLAY();
     RowWindow w;
     w.other.grabKeyboardFocus();
+    testing_support::handleXEventsSentSoFar();   // the server's own focus event for the new window
     auto* peer = w.window.getPeer();
     ASSERT_NE (peer, nullptr);
     ASSERT_TRUE (w.other.hasKeyboardFocus (false));

@@ -160,6 +160,9 @@ TEST_F (FilterBarPaneTest, TypingGoesOnWhenTheWindowsFocusComesBack)
     auto& field = bar->getSearchEditor();
 
     field.grabKeyboardFocus();
+    // The server's own focus event for the new window first, so that it cannot come among the
+    // window focus changes this test makes.
+    testing_support::handleXEventsSentSoFar();
     ASSERT_TRUE (field.hasKeyboardFocus (false));
     type ("ta");
     peer->handleFocusLoss();

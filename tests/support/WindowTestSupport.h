@@ -54,6 +54,12 @@ inline bool createWindowManagerAtoms()
 inline const bool windowManagerAtomsCreated = createWindowManagerAtoms();
 } // namespace detail
 
+/** Waits until the X server has carried out every request made so far, and has the framework
+    handle every event the server sent meanwhile. A window's first focus, for one, otherwise
+    reaches the framework whenever the connection next has data, which on a busy machine can be
+    in the middle of a test that moves the focus itself. */
+void handleXEventsSentSoFar();
+
 /** True when windows can be opened (the tests run under Xvfb). */
 inline bool hasDisplay()
 {
