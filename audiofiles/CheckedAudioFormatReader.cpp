@@ -63,11 +63,14 @@ bool CheckedAudioFormatReader::readSamples (int* const* destSamples, int numDest
         ok = source->readSamples (destSamples, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
     }
 
-    if (ok && stream.getNumFailedReads() == failuresBefore)
+    const bool streamFailed = stream.getNumFailedReads() != failuresBefore;
+
+    if (ok && ! streamFailed)
         return true;
 
-    // What the decoder made of a failed read is silence or worse: never passed on as the recording.
-    failed = true;
+    // What the decoder made of a failed read is silence or worse, in this read and in what it keeps
+    // buffered for the next ones: never passed on as the recording.
+    failed = streamFailed;
     clear (destSamples, numDestChannels, startOffsetInDestBuffer, numSamples);
     return false;
 }

@@ -11,7 +11,7 @@ class RegularFileInputStream;
     The framework's decoders fill what they could not read with zeros and report success. This reader
     watches the stream they read through: a read during which the stream failed returns false with
     silence in the destination. The decoders keep what they decoded (and what they could not) in
-    buffers of their own, so a reader that failed once keeps failing; a new reader over the file
+    buffers of their own, so a reader whose stream failed once keeps failing; a new reader over the file
     (WaveSourceFile::reopen) reads it again once the disk is back.
 
     Optionally the channels come in another order: channel i of this reader is channel map[i] of the
