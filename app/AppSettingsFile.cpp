@@ -3,8 +3,6 @@
 #include "app/SafeFileOperations.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,63 +54,6 @@ juce::File renameAside (const juce::File& file)
     }
 
     return {};
-}
-
-bool writeAll (int fd, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const auto written = ::write (fd, data, size);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-            return false;
-
-        data += written;
-        size -= (size_t) written;
-    }
-
-    return true;
-}
-
-/** Replaces the target with a new file of the text: made with mode 0600 beside it, flushed, then
-    renamed over it and its folder flushed. A failure leaves the target as it was. */
-bool replaceWithPrivateFile (const juce::File& target, const juce::String& text)
-{
-    const auto folder = target.getParentDirectory();
-
-    if (! folder.createDirectory())
-        return false;
-
-    juce::String pattern (folder.getFullPathName() + "/." + target.getFileName() + ".XXXXXX");
-    juce::HeapBlock<char> path (pattern.getNumBytesAsUTF8() + 1, true);
-    pattern.copyToUTF8 (path.get(), pattern.getNumBytesAsUTF8() + 1);
-
-    // mkstemp makes the file with mode 0600, whatever the umask.
-    const int fd = ::mkstemp (path.get());
-
-    if (fd < 0)
-        return false;
-
-    bool ok = writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()) && ::fsync (fd) == 0;
-    ok = (::close (fd) == 0) && ok;
-    ok = ok && ::rename (path.get(), PosixPath::of (target)) == 0;
-
-    if (! ok)
-    {
-        ::unlink (path.get());
-        return false;
-    }
-
-    if (const int dir = ::open (PosixPath::of (folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0)
-    {
-        ::fsync (dir);
-        ::close (dir);
-    }
-
-    return true;
 }
 
 /** The framework's XML of the properties, as its own writer makes it. */

@@ -518,6 +518,34 @@ bool copyFolderWithoutReplacing (const juce::File& source, const juce::File& tar
     return copyFolder (source, target);
 }
 
+bool replaceWithPrivateFile (const juce::File& target, const juce::String& text)
+{
+    const auto folder = target.getParentDirectory();
+
+    if (target.getFullPathName().isEmpty() || ! folder.createDirectory())
+        return false;
+
+    const juce::String pattern (folder.getFullPathName() + "/." + target.getFileName() + ".XXXXXX");
+    const auto patternSize = pattern.getNumBytesAsUTF8() + 1;
+    juce::HeapBlock<char> path (patternSize, true);
+    pattern.copyToUTF8 (path.get(), patternSize);
+
+    // mkstemp makes the file with mode 0600, whatever the umask.
+    const int fd = ::mkstemp (path.get());
+
+    if (fd < 0)
+        return false;
+
+    bool ok = writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()) && ::fsync (fd) == 0;
+    ok = (::close (fd) == 0) && ok;
+    ok = ok && ::rename (path.get(), pathOf (target)) == 0 && syncFolder (folder);
+
+    if (! ok)
+        ::unlink (path.get());
+
+    return ok;
+}
+
 bool createNewFolder (const juce::File& folder)
 {
     return folder.getFullPathName().isNotEmpty() && ::mkdir (pathOf (folder), 0777) == 0;

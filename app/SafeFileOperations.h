@@ -47,6 +47,11 @@ bool copyFileWithoutReplacing (const juce::File& source, const juce::File& targe
     created. */
 bool copyFolderWithoutReplacing (const juce::File& source, const juce::File& target);
 
+/** Replaces the target with a new file holding the text, private to the user (mode 0600): written
+    beside it, flushed, renamed over it and the folder flushed. A failure before the rename leaves
+    the target as it was and no new file behind. */
+bool replaceWithPrivateFile (const juce::File& target, const juce::String& text);
+
 /** Creates a new, empty folder; false when anything exists at the path already or the parent is missing. */
 bool createNewFolder (const juce::File& folder);
 

@@ -7,6 +7,7 @@
 #include "app/AppSettingsFile.h"
 #include "app/SafeFileOperations.h"
 #include "support/ImmutableFile.h"
+#include "support/ReadFailure.h"
 #include "support/TestSupport.h"
 
 #include <random>
@@ -199,4 +200,52 @@ TEST (AppSettingsFile, WritesTheFrameworksXmlPrivatelyAndReadsItBack)
     }
 
     EXPECT_EQ (file.loadFileAsString(), peer.loadFileAsString());
+}
+
+// A disk that fails while the file is read (the reads of settings.xml fail with EIO from a byte on,
+// through the read-failure shim in a child process): the file is kept aside as it is.
+namespace
+{
+const char* const childFolderVariable = "WAVORIUM_SETTINGS_CHILD_FOLDER";
+}
+
+TEST (AppSettingsFileChild, DISABLED_AFileWhoseReadsFailIsKeptAside)
+{
+    const juce::File folder (juce::SystemStats::getEnvironmentVariable (childFolderVariable, {}));
+    ASSERT_TRUE (folder.isDirectory()) << "run from the parent test only";
+    const auto file = folder.getChildFile ("settings.xml");
+    const auto control = read_failure::controlFile();
+    ASSERT_NE (control, juce::File());
+    ASSERT_TRUE (read_failure::arm (control, file, 100));
+    ASSERT_TRUE (read_failure::readsFailFrom (file, 100)) << "the shim is not loaded";
+
+    {
+        AppSettingsFile settings (file, AppContext::makeSettingsOptions());
+        read_failure::disarm (control);
+        EXPECT_EQ (settings.getAllProperties().size(), 0);
+        EXPECT_NE (settings.getSetAsideFile(), juce::File());
+        EXPECT_TRUE (settings.getOpeningProblem().contains (settings.getSetAsideFile().getFullPathName()));
+    }
+
+    read_failure::disarm (control);
+}
+
+TEST (AppSettingsFile, AFileWhoseReadsFailIsKeptAside)
+{
+    testing_support::TempFolder temp;
+    const auto folder = temp["cfg"];
+    const auto file = folder.getChildFile ("settings.xml");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto good = goodSettings (temp["scratch.xml"]);
+    ASSERT_TRUE (file.replaceWithData (good.getData(), good.getSize()));
+
+    auto environment = read_failure::childEnvironment (temp["control"]);
+    environment.add (juce::String (childFolderVariable) + "=" + folder.getFullPathName());
+    testing_support::runChildTest ("AppSettingsFileChild.DISABLED_AFileWhoseReadsFailIsKeptAside", environment);
+
+    const auto kept = folder.findChildFiles (juce::File::findFiles, false, "settings.xml.*");
+    ASSERT_EQ (kept.size(), 1);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (kept[0].loadFileAsData (bytes));
+    EXPECT_EQ (bytes, good);
 }
