@@ -271,15 +271,19 @@ juce::StringArray treeOf (const juce::File& top)
     return lines;
 }
 
-/** Runs the start-up cleaning over the temporary-files folder TMPDIR names, and waits for it. */
-void cleanLeftovers()
+void waitUntilDone (const WaveTempFolderCleaner& cleaner)
 {
-    WaveTempFolderCleaner cleaner;
-
     for (int i = 0; i < 1000 && ! cleaner.isDone(); ++i)
         juce::Thread::sleep (10);
 
     EXPECT_TRUE (cleaner.isDone());
+}
+
+/** Runs the start-up cleaning over the temporary-files folder TMPDIR names, and waits for it. */
+void cleanLeftovers()
+{
+    const WaveTempFolderCleaner cleaner;
+    waitUntilDone (cleaner);
 }
 } // namespace
 
@@ -342,7 +346,9 @@ TEST (WaveTempFolderCleaner, RemovesExactlyWhatAKilledRunLeft)
         };
 
         if (c.madeByTheProgram)
+        {
             ASSERT_TRUE (temp[own].createDirectory());
+        }
 
         for (const auto& e : c.entries)
         {
@@ -419,9 +425,8 @@ TEST (WaveTempFolderCleaner, RemovesNothingWhileAnotherRunHoldsTheFolder)
     }
 
     {
-        WaveTempFolderCleaner first;
-        for (int i = 0; i < 1000 && ! first.isDone(); ++i)
-            juce::Thread::sleep (10);
+        const WaveTempFolderCleaner first;
+        waitUntilDone (first);
 
         EXPECT_FALSE (copy.exists()) << "the copy of a run that ended goes";
         ASSERT_TRUE (WaveTempFolder::getFolder (folder).wasOk());

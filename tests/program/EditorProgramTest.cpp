@@ -152,6 +152,27 @@ juce::MemoryBlock sourceWithoutTheSecondSecond (const juce::File& source)
     expected.append (tail.getData(), tail.getSize());
     return expected;
 }
+
+/** The recording "source.wav" in the folder "Recordings", which the settings of a first start list. */
+juce::File writeListedSource (const testing_support::TempFolder& config, const testing_support::TempFolder& data)
+{
+    const auto folder = data["Recordings"];
+    const auto source = folder.getChildFile ("source.wav");
+
+    if (! folder.createDirectory() || ! writeSource (source))
+        return {};
+
+    writeSettings (config["VORN/OMBRIX Wavorium/settings.xml"], folder);
+    return source;
+}
+
+/** Opens the first row, cuts 2 s to 3 s and waits until the temporary copy is in the folder given. */
+void cutWithATemporaryCopy (XConnection& x, Window window, const juce::File& tempFolder)
+{
+    ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window));
+    ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
+    ASSERT_TRUE (waitFor ([&] { return ! temporaryCopies (tempFolder).isEmpty(); }, 20000)) << "the edit made its temporary copy";
+}
 } // namespace
 
 TEST (Program, ListsOpensCutsAndSavesARecordingAs)
@@ -165,13 +186,11 @@ TEST (Program, ListsOpensCutsAndSavesARecordingAs)
     WAVORIUM_REQUIRE_PROGRAM ("tesseract");
 
     testing_support::TempFolder config, data;
-    auto folder = data["Recordings"];
-    ASSERT_TRUE (folder.createDirectory());
-    auto source = folder.getChildFile ("source.wav");
-    ASSERT_TRUE (writeSource (source));
+    const auto source = writeListedSource (config, data);
+    ASSERT_TRUE (source.existsAsFile());
+    const auto folder = source.getParentDirectory();
     juce::MemoryBlock sourceBytes;
     ASSERT_TRUE (source.loadFileAsData (sourceBytes));
-    writeSettings (config["VORN/OMBRIX Wavorium/settings.xml"], folder);
 
     auto target = folder.getChildFile ("cut.wav");
 
@@ -263,9 +282,7 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
         ASSERT_TRUE (program.started());
         auto window = waitForWindow (x, 60000);
         ASSERT_NE (window, 0u);
-        ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window));
-        ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
-        ASSERT_TRUE (waitFor ([&] { return ! temporaryCopies (temp.getFolder()).isEmpty(); }, 20000)) << "the edit made its temporary copy";
+        ASSERT_NO_FATAL_FAILURE (cutWithATemporaryCopy (x, window, temp.getFolder()));
 
         // The header's "add" button (below the menu bar and the logo header) opens the Library page;
         // its (+) button, the fourth from the right of the top row, the folder chooser.
@@ -390,21 +407,16 @@ TEST (Program, SavesAnEditAfterItsTemporaryFolderIsRemoved)
     WAVORIUM_REQUIRE_PROGRAM ("soxi");
 
     testing_support::TempFolder config, data, temp;
-    auto folder = data["Recordings"];
-    ASSERT_TRUE (folder.createDirectory());
-    auto source = folder.getChildFile ("source.wav");
-    ASSERT_TRUE (writeSource (source));
+    const auto source = writeListedSource (config, data);
+    ASSERT_TRUE (source.existsAsFile());
     const auto expected = sourceWithoutTheSecondSecond (source);
-    writeSettings (config["VORN/OMBRIX Wavorium/settings.xml"], folder);
 
     {
         ProgramProcess program (config.getFolder(), { "TMPDIR=" + temp.getFolder().getFullPathName() });
         ASSERT_TRUE (program.started());
         auto window = waitForWindow (x, 60000);
         ASSERT_NE (window, 0u);
-        ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window));
-        ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
-        ASSERT_TRUE (waitFor ([&] { return ! temporaryCopies (temp.getFolder()).isEmpty(); }, 20000)) << "the edit made its temporary copy";
+        ASSERT_NO_FATAL_FAILURE (cutWithATemporaryCopy (x, window, temp.getFolder()));
 
         // Links are not followed: the folder and what is in it go, as a cleaner removes them.
         ASSERT_TRUE (privateTempFolder (temp.getFolder()).deleteRecursively (false));
@@ -441,13 +453,11 @@ TEST (Program, TheNextStartRemovesTheCopyAKilledRunLeft)
     WAVORIUM_REQUIRE_PROGRAM ("xdotool");
 
     testing_support::TempFolder config, data, temp;
-    auto folder = data["Recordings"];
-    ASSERT_TRUE (folder.createDirectory());
-    auto source = folder.getChildFile ("source.wav");
-    ASSERT_TRUE (writeSource (source));
+    const auto source = writeListedSource (config, data);
+    ASSERT_TRUE (source.existsAsFile());
+    const auto folder = source.getParentDirectory();
     juce::MemoryBlock sourceBytes;
     ASSERT_TRUE (source.loadFileAsData (sourceBytes));
-    writeSettings (config["VORN/OMBRIX Wavorium/settings.xml"], folder);
 
     // Another program's file in the same temporary-files folder.
     const auto bystander = temp["another program.tmp"];
@@ -460,10 +470,7 @@ TEST (Program, TheNextStartRemovesTheCopyAKilledRunLeft)
         ASSERT_TRUE (program.started());
         auto window = waitForWindow (x, 60000);
         ASSERT_NE (window, 0u);
-        ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window));
-        ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
-        ASSERT_TRUE (waitFor ([&] { return ! temporaryCopies (privateTempFolder (temp.getFolder())).isEmpty(); }, 20000))
-            << "the edit made its temporary copy";
+        ASSERT_NO_FATAL_FAILURE (cutWithATemporaryCopy (x, window, privateTempFolder (temp.getFolder())));
 
         ASSERT_TRUE (program.sendSignal (SIGKILL));
         EXPECT_EQ (program.waitForExit (60000), 128 + SIGKILL);
