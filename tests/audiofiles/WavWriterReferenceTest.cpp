@@ -67,6 +67,13 @@ bool writeNoise (const juce::File& file, int numChannels, int bits, int quality,
 
     return writer->writeFromAudioSampleBuffer (buffer, 0, frames);
 }
+/** A file of noise named after its depth, quality option and channel count ("24-0-6.wav"); none
+    when it could not be written. */
+juce::File writeNoiseFile (const TempFolder& folder, int bits, int quality, int channels, int frames)
+{
+    const auto file = folder[juce::String (bits) + "-" + juce::String (quality) + "-" + juce::String (channels) + ".wav"];
+    return writeNoise (file, channels, bits, quality, frames) ? file : juce::File();
+}
 } // namespace
 
 TEST (WavWriterReference, SoxiAndFfprobeSeeWhatWeWrote)
@@ -93,10 +100,9 @@ TEST (WavWriterReference, SoxiAndFfprobeSeeWhatWeWrote)
 
     for (const auto& c : cases)
     {
-        const auto name = juce::String (c.bits) + "-" + juce::String (c.quality) + "-" + juce::String (c.channels) + ".wav";
-        SCOPED_TRACE (name);
-        const auto file = folder[name];
-        ASSERT_TRUE (writeNoise (file, c.channels, c.bits, c.quality, c.frames));
+        const auto file = writeNoiseFile (folder, c.bits, c.quality, c.channels, c.frames);
+        SCOPED_TRACE (file.getFileName());
+        ASSERT_NE (file, juce::File());
         const auto path = file.getFullPathName();
         const auto soxi = findProgram ("soxi");
 
@@ -228,10 +234,9 @@ TEST (WavWriterReference, SoxAndSndfileReadOurFilesWithoutWarnings)
 
     for (const auto& c : cases)
     {
-        const auto name = juce::String (c.bits) + "-" + juce::String (c.quality) + "-" + juce::String (c.channels) + ".wav";
-        SCOPED_TRACE (name);
-        const auto file = folder[name];
-        ASSERT_TRUE (writeNoise (file, c.channels, c.bits, c.quality, c.frames));
+        const auto file = writeNoiseFile (folder, c.bits, c.quality, c.channels, c.frames);
+        SCOPED_TRACE (file.getFileName());
+        ASSERT_NE (file, juce::File());
 
         const auto sox = runProgram ({ findProgram ("sox"), file.getFullPathName(), "-n", "stat" });
         EXPECT_EQ (sox.exitCode, 0) << sox.output;

@@ -63,6 +63,16 @@ protected:
         ASSERT_TRUE (waitUntilIdle());
     }
 
+    /** Opens the recording, deletes its first 100 frames and saves it in place ("Save"), without an error. */
+    void editAndSaveInPlace (const juce::File& file)
+    {
+        ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+        edit ({ 0, 100 });
+        answers = { 1 };
+        EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+        EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+    }
+
     std::deque<int> answers;
     juce::StringArray questions;
     juce::StringArray chooserCalls;
@@ -1278,11 +1288,7 @@ TEST_F (SaveFixture, AnOggVorbisRecordingKeepsEveryCommentWhenSaved)
                             "\"comment\": \"Wind from the west\\nrain later\"", "\"NOTE\": \"a=b\"" })
         ASSERT_TRUE (original.contains (expected)) << expected << "\n" << original;
 
-    ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
-    edit ({ 0, 100 });
-    answers = { 1 };
-    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
-    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+    editAndSaveInPlace (file);
     EXPECT_EQ (comments (file), original);
 
     chooserAnswer = folder["copy.ogg"];
@@ -1430,11 +1436,7 @@ TEST_F (SaveFixture, AFlacRecordingKeepsItsTagsAndPictureWhenSaved)
         return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
     };
 
-    ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
-    edit ({ 0, 100 });
-    answers = { 1 };
-    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
-    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+    editAndSaveInPlace (file);
     EXPECT_EQ (describe (file), original);
     EXPECT_EQ (mode (file), 0640);
     EXPECT_EQ (testing_support::runProgram ({ "ffprobe", "-v", "error", "-show_entries", "stream=duration_ts", "-select_streams",

@@ -123,7 +123,15 @@ TEST_F (PlayerWithDocument, DocumentRateSetsTheResamplingRatio)
     EXPECT_DOUBLE_EQ (player->getResamplingRatio(), 0.91875);
     EXPECT_EQ (player->getChannelMixer()->getChannels().size(), 1);
 
+    // A file that cannot be opened is named in a box; what plays goes on playing at its rate.
     player->loadFiles ({ folder["missing.wav"] }, true);
+    ASSERT_TRUE (pumpUntil ([this] { return ! errors.isEmpty(); }));
+    EXPECT_EQ (errors, juce::StringArray ("failed to open \"missing.wav\""));
+    EXPECT_TRUE (player->isPlaying());
+    EXPECT_TRUE (document->isLoaded());
+    EXPECT_DOUBLE_EQ (player->getResamplingRatio(), 0.91875);
+
+    document->closeAsync (true, nullptr);
     pumpUntil ([this] { return ! player->isPlaying(); });
     EXPECT_FALSE (player->isPlaying());
     EXPECT_FALSE (document->isLoaded());
