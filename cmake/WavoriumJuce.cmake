@@ -1,6 +1,44 @@
 # One compiled copy of the JUCE modules, shared by the program, the tests and the benchmarks.
 add_library(wavorium_juce STATIC)
 
+# The framework's UTF-8 decoding misreads bytes that are not valid UTF-8 and then copies such a text
+# past its end (a file name in Latin-1 listed by any file chooser). Its core module is built from a
+# copy that carries the patch juce_core-utf8-invalid-bytes.patch; the other modules are used as they
+# are and find the patched core first.
+set(WAVORIUM_JUCE_PATCH ${CMAKE_CURRENT_LIST_DIR}/juce_core-utf8-invalid-bytes.patch)
+set(WAVORIUM_JUCE_PATCHED ${CMAKE_BINARY_DIR}/juce_patched_modules)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WAVORIUM_JUCE_PATCH})
+file(SHA256 ${WAVORIUM_JUCE_PATCH} wavorium_juce_patch_hash)
+set(wavorium_juce_patch_stamp ${WAVORIUM_JUCE_PATCHED}/applied.sha256)
+set(wavorium_juce_patch_applied "")
+if(EXISTS ${wavorium_juce_patch_stamp})
+    file(READ ${wavorium_juce_patch_stamp} wavorium_juce_patch_applied)
+endif()
+# Copied and patched only when the patch changed, so the copy's times stay and nothing rebuilds.
+if(NOT wavorium_juce_patch_applied STREQUAL wavorium_juce_patch_hash)
+    find_program(WAVORIUM_PATCH_PROGRAM patch REQUIRED)
+    file(REMOVE_RECURSE ${WAVORIUM_JUCE_PATCHED})
+    file(COPY ${JUCE_MODULES_DIR}/juce_core DESTINATION ${WAVORIUM_JUCE_PATCHED})
+    execute_process(COMMAND ${WAVORIUM_PATCH_PROGRAM} -p1 --forward --batch --silent -i ${WAVORIUM_JUCE_PATCH}
+                    WORKING_DIRECTORY ${WAVORIUM_JUCE_PATCHED}
+                    RESULT_VARIABLE wavorium_juce_patch_result)
+    if(NOT wavorium_juce_patch_result EQUAL 0)
+        message(FATAL_ERROR "The patch ${WAVORIUM_JUCE_PATCH} does not apply to ${JUCE_MODULES_DIR}/juce_core")
+    endif()
+    file(WRITE ${wavorium_juce_patch_stamp} ${wavorium_juce_patch_hash})
+endif()
+get_target_property(wavorium_juce_core_sources juce_core INTERFACE_SOURCES)
+list(TRANSFORM wavorium_juce_core_sources REPLACE "^${JUCE_MODULES_DIR}/juce_core/" "${WAVORIUM_JUCE_PATCHED}/juce_core/")
+set_target_properties(juce_core PROPERTIES
+    INTERFACE_SOURCES "${wavorium_juce_core_sources}"
+    INTERFACE_INCLUDE_DIRECTORIES "${WAVORIUM_JUCE_PATCHED}")
+target_include_directories(wavorium_juce BEFORE PRIVATE ${WAVORIUM_JUCE_PATCHED})
+
+# The framework's own tests of its text classes, run by a unit test against the patched core, are
+# compiled into the core's one file.
+set_source_files_properties(${WAVORIUM_JUCE_PATCHED}/juce_core/juce_core.cpp
+    TARGET_DIRECTORY wavorium_juce PROPERTIES COMPILE_DEFINITIONS JUCE_UNIT_TESTS=1)
+
 target_link_libraries(wavorium_juce
     PRIVATE
         juce::juce_core
