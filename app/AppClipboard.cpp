@@ -143,6 +143,34 @@ void AppClipboard::filesDeleted (const juce::Array<juce::File>& files)
         replaceFileList (new CbFileList (kept, std::move (identities)));
 }
 
+void AppClipboard::filesChanged (const juce::Array<juce::File>& files)
+{
+    const auto list = getFileList();
+
+    if (list == nullptr)
+        return;
+
+    auto identities = list->identities;
+    bool taken = false;
+
+    for (int i = 0; i < list->paths.size() && i < (int) identities.size(); ++i)
+    {
+        const auto& path = list->paths[i];
+
+        if (! std::any_of (files.begin(), files.end(), [&path] (const juce::File& f) { return f.getFullPathName() == path; }))
+            continue;
+
+        if (const auto now = CbFileIdentity::of (path); now.known && ! (now == identities[(size_t) i]))
+        {
+            identities[(size_t) i] = now;
+            taken = true;
+        }
+    }
+
+    if (taken)
+        replaceFileList (new CbFileList (list->paths, std::move (identities)));
+}
+
 void AppClipboard::replaceFileList (CbFileList::Ptr list)
 {
     if (list == nullptr || list->paths.isEmpty())

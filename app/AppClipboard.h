@@ -57,9 +57,9 @@ public:
 };
 
 /** The in-process clipboard of the file commands; it never touches the system clipboard. Told of
-    the program's own moves and deletions (AppContext registers it with the hub), it keeps the files
-    that were cut or copied under their new paths and drops those deleted or trashed, so a paste
-    never takes another file that came to an old name. */
+    the program's own moves, deletions and saves (AppContext registers it with the hub), it keeps the
+    files that were cut or copied under their new paths, drops those deleted or trashed and takes a
+    saved file for the one it replaced, so a paste never takes another file that came to an old name. */
 class AppClipboard : public juce::ChangeBroadcaster,
                      public AppNotificationCenter::NotificationListener
 {
@@ -87,6 +87,10 @@ public:
 
     void filesMoved (const juce::Array<AppNotificationCenter::FilePair>& moves) override;
     void filesDeleted (const juce::Array<juce::File>& files) override;
+
+    /** The program's own save writes a file anew: the clipboard takes the written file for the
+        one it held under that path. A change by another program is never announced here. */
+    void filesChanged (const juce::Array<juce::File>& files) override;
 
 private:
     juce::ReferenceCountedObject* find (int key) const;

@@ -4,6 +4,7 @@
 #include "app/AppClipboard.h"
 #include "app/AppLookAndFeel.h"
 #include "app/AppNotificationCenter.h"
+#include "app/AppSettingsFile.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -17,7 +18,7 @@ public:
     AppContext (const juce::File& settingsFile, const juce::PropertiesFile::Options& options, int thumbnailCapacity);
     ~AppContext();
 
-    juce::PropertiesFile settings;
+    AppSettingsFile settings;
     juce::ApplicationCommandManager commandManager;
     AppAudioDeviceManager deviceManager;
     juce::AudioFormatManager formatManager;

@@ -54,7 +54,22 @@ bool writeAll (int fd, const char* data, size_t size)
     return true;
 }
 
-bool copyFileContent (const juce::File& source, const juce::File& target, bool flushToDisk)
+/** Flushes a folder's entries to the disk, so the names made in it last as well as the contents.
+    A file system that cannot sync a folder (EINVAL) keeps its entries with the files. */
+bool syncFolder (const juce::File& folder)
+{
+    const int fd = ::open (pathOf (folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    const auto synced = ::fsync (fd) == 0 || errno == EINVAL;
+    return ::close (fd) == 0 && synced;
+}
+
+/** Copies the content, flushed to the disk before it returns: until then a pulled card or a crash
+    would lose a copy already reported as done. */
+bool copyFileContent (const juce::File& source, const juce::File& target)
 {
     // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
     const int in = ::open (pathOf (source), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -111,7 +126,7 @@ bool copyFileContent (const juce::File& source, const juce::File& target, bool f
         const struct timespec times[2] = { info.st_atim, info.st_mtim };
         ::futimens (out, times);
 
-        if (flushToDisk && ::fsync (out) != 0)
+        if (::fsync (out) != 0)
             ok = false;
     }
 
@@ -126,6 +141,19 @@ bool copyFileContent (const juce::File& source, const juce::File& target, bool f
     return ok;
 }
 
+/** copyFileContent with the new name flushed too; a failure removes the copy. */
+bool copyFileWithItsName (const juce::File& source, const juce::File& target)
+{
+    if (! copyFileContent (source, target))
+        return false;
+
+    if (syncFolder (target.getParentDirectory()))
+        return true;
+
+    ::unlink (pathOf (target));
+    return false;
+}
+
 bool copyLink (const juce::File& source, const juce::File& target)
 {
     char buffer[4096];
@@ -138,7 +166,7 @@ bool copyLink (const juce::File& source, const juce::File& target)
     return ::symlink (buffer, pathOf (target)) == 0;
 }
 
-bool copyFolderContent (const juce::File& source, const juce::File& target, bool flushToDisk)
+bool copyFolderContent (const juce::File& source, const juce::File& target)
 {
     DIR* dir = ::opendir (pathOf (source));
 
@@ -174,14 +202,14 @@ bool copyFolderContent (const juce::File& source, const juce::File& target, bool
         else if (S_ISDIR (info.st_mode))
         {
             ok = ::mkdir (pathOf (to), 0700) == 0
-              && copyFolderContent (from, to, flushToDisk);
+              && copyFolderContent (from, to);
             ::chmod (pathOf (to), info.st_mode & 07777);
             const struct timespec times[2] = { info.st_atim, info.st_mtim };
             ::utimensat (AT_FDCWD, pathOf (to), times, 0);
         }
         else if (S_ISREG (info.st_mode))
         {
-            ok = copyFileContent (from, to, flushToDisk);
+            ok = copyFileContent (from, to);
         }
         else if (S_ISLNK (info.st_mode))
         {
@@ -191,7 +219,7 @@ bool copyFolderContent (const juce::File& source, const juce::File& target, bool
     }
 
     ::closedir (dir);
-    return ok;
+    return ok && syncFolder (target);
 }
 
 /** Gives the owner every right on a folder that a failed copy made and on each folder inside it:
@@ -221,7 +249,7 @@ void makeCopiedFoldersRemovable (const juce::File& folder)
     ::closedir (dir);
 }
 
-bool copyFolder (const juce::File& source, const juce::File& target, bool flushToDisk)
+bool copyFolder (const juce::File& source, const juce::File& target)
 {
     struct stat info {};
 
@@ -235,7 +263,7 @@ bool copyFolder (const juce::File& source, const juce::File& target, bool flushT
         return false;
 
     // From here on the target is ours: a failed copy removes it again.
-    if (! copyFolderContent (source, target, flushToDisk))
+    if (! copyFolderContent (source, target) || ! syncFolder (target.getParentDirectory()))
     {
         makeCopiedFoldersRemovable (target);
         target.deleteRecursively (false);
@@ -402,7 +430,7 @@ bool moveAcrossVolumes (const juce::File& source, const juce::File& target, cons
 
     if (S_ISREG (info.st_mode))
     {
-        if (! copyFileContent (source, target, true))
+        if (! copyFileWithItsName (source, target))
             return false;
 
         if (::unlink (pathOf (source)) == 0)
@@ -414,7 +442,7 @@ bool moveAcrossVolumes (const juce::File& source, const juce::File& target, cons
 
     if (S_ISDIR (info.st_mode))
     {
-        if (! copyFolder (source, target, true))
+        if (! copyFolder (source, target))
             return false;
 
         // The copy is complete and on disk; whatever of the source cannot be deleted stays as well.
@@ -487,12 +515,40 @@ bool copyFileWithoutReplacing (const juce::File& source, const juce::File& targe
     if (source.getFullPathName().isEmpty() || target.getFullPathName().isEmpty() || source == target)
         return false;
 
-    return copyFileContent (source, target, false);
+    return copyFileWithItsName (source, target);
 }
 
 bool copyFolderWithoutReplacing (const juce::File& source, const juce::File& target)
 {
-    return copyFolder (source, target, false);
+    return copyFolder (source, target);
+}
+
+bool replaceWithPrivateFile (const juce::File& target, const juce::String& text)
+{
+    const auto folder = target.getParentDirectory();
+
+    if (target.getFullPathName().isEmpty() || ! folder.createDirectory())
+        return false;
+
+    const juce::String pattern (folder.getFullPathName() + "/." + target.getFileName() + ".XXXXXX");
+    const auto patternSize = pattern.getNumBytesAsUTF8() + 1;
+    juce::HeapBlock<char> path (patternSize, true);
+    pattern.copyToUTF8 (path.get(), patternSize);
+
+    // mkstemp makes the file with mode 0600, whatever the umask.
+    const int fd = ::mkstemp (path.get());
+
+    if (fd < 0)
+        return false;
+
+    bool ok = writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()) && ::fsync (fd) == 0;
+    ok = (::close (fd) == 0) && ok;
+    ok = ok && ::rename (path.get(), pathOf (target)) == 0 && syncFolder (folder);
+
+    if (! ok)
+        ::unlink (path.get());
+
+    return ok;
 }
 
 bool createNewFolder (const juce::File& folder)

@@ -37,14 +37,21 @@ juce::String checkMoveLosesNothing (const juce::File& source, const juce::File& 
 
 /** Copies one file's content to a new file at the target path, keeping permissions and the
     modification time. The source must be a regular file (a symbolic link to one is followed).
-    Refuses when the target exists or is the source. A failed copy leaves no partial target. */
+    Refuses when the target exists or is the source. The copy and its name are flushed to disk
+    before it returns true; a failed copy or flush leaves no partial target. */
 bool copyFileWithoutReplacing (const juce::File& source, const juce::File& target);
 
 /** Copies a folder with everything inside it (hidden files included) to a new folder at the target
     path. Symbolic links inside are copied as links, never followed, so a link loop cannot recurse.
-    Refuses when the target exists, is the source or lies inside the source. A failed copy removes
-    the partial target it created. */
+    Refuses when the target exists, is the source or lies inside the source. Everything copied is
+    flushed to disk before it returns true; a failed copy or flush removes the partial target it
+    created. */
 bool copyFolderWithoutReplacing (const juce::File& source, const juce::File& target);
+
+/** Replaces the target with a new file holding the text, private to the user (mode 0600): written
+    beside it, flushed, renamed over it and the folder flushed. A failure before the rename leaves
+    the target as it was and no new file behind. */
+bool replaceWithPrivateFile (const juce::File& target, const juce::String& text);
 
 /** Creates a new, empty folder; false when anything exists at the path already or the parent is missing. */
 bool createNewFolder (const juce::File& folder);

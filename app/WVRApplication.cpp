@@ -2,6 +2,7 @@
 #include "app/AppSettingsFolder.h"
 #include "app/AsyncProgressDialog.h"
 #include "app/DeviceStateSettings.h"
+#include "app/ErrorBox.h"
 #include "app/KeyMappingSettings.h"
 #include "app/MainWindowImpl.h"
 #include "app/ThumbnailCacheFile.h"
@@ -54,6 +55,10 @@ void WVRApplication::initialise (const juce::String&)
                                     document.get(), player.get());
 
     setUpKeyMappings();
+
+    // Settings that could not be read went aside, and the program runs on defaults: the user is told.
+    if (const auto& problem = context->settings.getOpeningProblem(); problem.isNotEmpty())
+        showErrorBox (problem);
 
     // At logout the X connection closes: the framework stops the message loop, and the quit path runs.
     keepRunningWhenTheXConnectionCloses();

@@ -3,8 +3,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 /** Reads a multi-mono set (one mono WAV file per channel) as one stream: channel i comes from
-    file i. Rate, bit depth, length and metadata are those of the first file; a shorter member
-    reads as silence past its end. */
+    file i. Rate, length and metadata are those of the first file, the bit depth the deepest
+    member's; a shorter member reads as silence past its end. Each member's own depth and metadata
+    stay readable through getMember(). */
 class MultiMonoWavAudioFormatReader : public juce::AudioFormatReader
 {
 public:
@@ -17,6 +18,11 @@ public:
 
     /** A valid reader for the files, or nullptr. */
     static std::unique_ptr<MultiMonoWavAudioFormatReader> create (const juce::Array<juce::File>& files);
+
+    int getNumMembers() const noexcept { return readers.size(); }
+
+    /** The reader of file i: its own bitsPerSample and metadataValues. */
+    const juce::AudioFormatReader& getMember (int index) const { return *readers[index]; }
 
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;

@@ -31,6 +31,9 @@ bool MetadataNodeImpl::setValue (const juce::String& key, const juce::String& va
     if (getValue (key) == value)
         return true;
 
+    const auto existed = metadata.containsKey (key);
+    const auto oldValue = getValue (key);
+
     document.beginTransaction ("meta");
     bool accepted = false;
 
@@ -43,6 +46,9 @@ bool MetadataNodeImpl::setValue (const juce::String& key, const juce::String& va
 
         if (accepted)
         {
+            if (onValueSet)
+                onValueSet (key, existed, oldValue, value);
+
             callListeners (key);
 
             if (onChange)

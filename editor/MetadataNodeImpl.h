@@ -27,6 +27,11 @@ public:
     /** Called after every successful set; the document marks itself changed through it. */
     std::function<void()> onChange;
 
+    /** Called inside the set's transaction once the value is set, with whether the key existed and
+        what it held before: the document makes the same change in a set's other members. */
+    std::function<void (const juce::String& key, bool existed, const juce::String& oldValue,
+                        const juce::String& newValue)> onValueSet;
+
 private:
     void callListeners (const juce::String& key);
 

@@ -7,7 +7,9 @@
 #include "audiofiles/IxmlChunk.h"
 #include "audiofiles/WavAudioFormat.h"
 #include "audiofiles/MultiMonoFileName.h"
+#include "audiofiles/MultiMonoWavAudioFormatReader.h"
 #include "editor/CuePositionsUndoAction.h"
+#include "editor/MetadataEditUndoAction.h"
 #include "editor/WaveCutListDocumentNames.h"
 #include "editor/WaveFileOutput.h"
 #include "editor/WaveInsertUndoAction.h"
@@ -114,6 +116,11 @@ WaveCutListDocumentImpl::WaveCutListDocumentImpl (AppContext* c)
 {
     jassert (context != nullptr);
     metadataNode.onChange = [this] { changed(); };
+    metadataNode.onValueSet = [this] (const juce::String& key, bool existed, const juce::String& oldValue,
+                                      const juce::String& newValue)
+    {
+        followFirstMember (key, existed, oldValue, newValue);
+    };
     context->notificationCenter.addListener (this);
 }
 
@@ -292,12 +299,22 @@ bool WaveCutListDocumentImpl::performAction (juce::UndoableAction* action)
 
 void WaveCutListDocumentImpl::movePositions (const std::function<void (CuePositionKeys&)>& edit)
 {
-    // Cue points, regions and loops follow the audio, in the edit's own transaction.
-    CuePositionKeys positions (metadata);
-    edit (positions);
-    auto change = positions.getChange();
+    // Cue points, regions and loops follow the audio, in the edit's own transaction; each member of
+    // a set has its own.
+    const auto moveIn = [this, &edit] (juce::StringPairArray& map)
+    {
+        CuePositionKeys positions (map);
+        edit (positions);
+        auto change = positions.getChange();
+        return ! change.isEmpty() && performAction (new CuePositionsUndoAction (map, std::move (change)));
+    };
 
-    if (! change.isEmpty() && performAction (new CuePositionsUndoAction (metadata, std::move (change))))
+    const auto firstChanged = moveIn (metadata);
+
+    for (auto& member : laterMembersMetadata)
+        moveIn (member);
+
+    if (firstChanged)
         metadataNode.notifyListeners();
 }
 
@@ -307,8 +324,60 @@ void WaveCutListDocumentImpl::markLoudnessUnknown()
     const juce::String unknown (juce::mod::BextChunk::loudnessNotKnown);
 
     for (auto* key : juce::mod::BextChunk::loudnessKeys)
-        if (metadata.containsKey (key))
-            metadataNode.setValue (key, unknown);
+        setInEachMember (key, [key, &unknown] (const juce::StringPairArray& map)
+        {
+            return map.containsKey (key) ? std::optional<juce::String> (unknown) : std::nullopt;
+        });
+}
+
+void WaveCutListDocumentImpl::setInEachMember (const juce::String& key,
+                                               const std::function<std::optional<juce::String> (const juce::StringPairArray&)>& newValueFor)
+{
+    const juce::ScopedValueSetter<bool> ownChange (settingEachMember, true);
+
+    // The first member's through the node, which tells its listeners.
+    if (const auto value = newValueFor (metadata))
+        metadataNode.setValue (key, *value);
+
+    for (auto& member : laterMembersMetadata)
+        if (const auto value = newValueFor (member); value.has_value() && member.getValue (key, {}) != *value)
+            performAction (new MetadataEditUndoAction (member, key, *value));
+}
+
+void WaveCutListDocumentImpl::followFirstMember (const juce::String& key, bool existed, const juce::String& oldValue,
+                                                 const juce::String& newValue)
+{
+    if (settingEachMember)
+        return;
+
+    for (auto& member : laterMembersMetadata)
+        if (member.containsKey (key) == existed && member.getValue (key, {}) == oldValue)
+            performAction (new MetadataEditUndoAction (member, key, newValue));
+}
+
+juce::StringPairArray WaveCutListDocumentImpl::getMemberMetadataValues (int index) const
+{
+    if (index == 0)
+        return metadata;
+
+    if (index > 0 && index <= (int) laterMembersMetadata.size())
+        return laterMembersMetadata[(size_t) index - 1];
+
+    return {};
+}
+
+std::vector<WaveTargetFormat> WaveCutListDocumentImpl::makeTargetFormats (int numTargets) const
+{
+    // A set saved to as many members: each keeps its own depth and metadata.
+    const auto perMember = numTargets >= 2 && numTargets == fileBits.size()
+                           && numTargets == (int) laterMembersMetadata.size() + 1;
+    std::vector<WaveTargetFormat> formats;
+
+    for (int i = 0; i < numTargets; ++i)
+        formats.push_back (perMember ? WaveTargetFormat { fileBits[i], getMemberMetadataValues (i) }
+                                     : WaveTargetFormat { bitsPerSample, metadata });
+
+    return formats;
 }
 
 void WaveCutListDocumentImpl::finishEdit (WaveCutListChangeKind kind, Range range, bool lengthMayChange)
@@ -553,15 +622,23 @@ void WaveCutListDocumentImpl::tcTrimNow (Range range)
     WaveCutList::coalesce (cutList);
     totalLength = WaveCutList::getTotalLength (cutList);
 
-    // The time code still matches the first remaining sample; the set joins this transaction.
-    const auto timeReference = getBwfTimeReference (metadataNode);
-    metadataNode.setValue (bwfTimeReferenceKey, juce::String (saturatingAdd (timeReference, removed.getLength())));
+    // The time code still matches the first remaining sample: every member's own moves by the
+    // frames removed. The sets join this transaction.
+    const auto frames = removed.getLength();
+
+    setInEachMember (bwfTimeReferenceKey, [frames] (const juce::StringPairArray& map)
+    {
+        const auto timeReference = parseBwfTimeReference (map.getValue (bwfTimeReferenceKey, {}));
+        return std::optional<juce::String> (juce::String (saturatingAdd (timeReference, frames)));
+    });
 
     // A recorder's iXML states the same start; both must name the new first sample.
-    const auto ixml = metadataNode.getValue (juce::mod::IxmlChunk::key);
-
-    if (ixml.isNotEmpty())
-        metadataNode.setValue (juce::mod::IxmlChunk::key, juce::mod::IxmlChunk::moveTimeReference (ixml, removed.getLength(), sampleRate));
+    setInEachMember (juce::mod::IxmlChunk::key, [frames, rate = sampleRate] (const juce::StringPairArray& map)
+    {
+        const auto ixml = map.getValue (juce::mod::IxmlChunk::key, {});
+        return ixml.isEmpty() ? std::nullopt
+                              : std::optional<juce::String> (juce::mod::IxmlChunk::moveTimeReference (ixml, frames, rate));
+    });
 
     markLoudnessUnknown();
 
@@ -660,6 +737,8 @@ void WaveCutListDocumentImpl::reset()
     workingOnTempCopy = false;
     totalLength = 0;
     metadata.clear();
+    laterMembersMetadata.clear();
+    fileBits.clear();
     metadataNode.setLoaded (false);
     ++generation;
 }
@@ -696,6 +775,26 @@ juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& 
         saveInPlacePossible = computeCanSaveInPlace();
         metadata = source->reader->metadataValues;
         metadata.setIgnoresCase (true);
+
+        // A set's members keep their own depth and metadata when saved.
+        if (const auto* set = dynamic_cast<const MultiMonoWavAudioFormatReader*> (source->reader.get()))
+        {
+            for (int i = 0; i < set->getNumMembers(); ++i)
+            {
+                fileBits.add ((int) set->getMember (i).bitsPerSample);
+
+                if (i > 0)
+                {
+                    laterMembersMetadata.push_back (set->getMember (i).metadataValues);
+                    laterMembersMetadata.back().setIgnoresCase (true);
+                }
+            }
+        }
+        else
+        {
+            fileBits.add (bitsPerSample);
+        }
+
         metadataNode.setLoaded (true);
         metadataNode.notifyListeners();
     }
@@ -969,7 +1068,7 @@ void WaveCutListDocumentImpl::launchRender (const juce::Array<juce::File>& targe
     // What the metadata cannot hold (a FLAC recording's tags, an Ogg one's bit rate) goes with it.
     const auto originalFile = files.size() == 1 ? files.getReference (0) : juce::File();
 
-    jobs->render (context->formatManager, cutList, targets, bitsPerSample, metadata, "Writing...",
+    jobs->render (context->formatManager, cutList, targets, makeTargetFormats (targets.size()), "Writing...",
                   makeCompletion<WaveDocumentJobRunner::RenderOutcome> (
                       [targets, created, rewritten, callback] (WaveCutListDocumentImpl& self,
                                                                const WaveDocumentJobRunner::RenderOutcome& outcome)

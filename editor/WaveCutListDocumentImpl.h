@@ -10,6 +10,7 @@
 #include "editor/WaveDocumentJobRunner.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** The editor document. One is created at start-up with the context and lives until shutdown; it
@@ -93,8 +94,14 @@ public:
         source's metadata. Fails with "failed to open", leaving the document empty. */
     juce::Result loadFiles (const juce::Array<juce::File>& filesToLoad);
 
-    /** The recording's metadata as the writer receives it. */
+    /** The recording's metadata as the writer receives it (of a multi-mono set: the first
+        member's, which the editor shows and edits). */
     const juce::StringPairArray& getMetadataValues() const noexcept { return metadata; }
+
+    /** The metadata that file i of the document (0 the first) is saved with: each member of a set
+        keeps its own, with every edit's changes made to it as to the first member's. Empty for an
+        index out of range. */
+    juce::StringPairArray getMemberMetadataValues (int index) const;
 
     bool canSaveInPlace() const noexcept { return saveInPlacePossible; }
     bool isWorkingOnTempCopy() const noexcept { return workingOnTempCopy; }
@@ -146,6 +153,17 @@ private:
     void finishEdit (WaveCutListChangeKind kind, Range range, bool lengthMayChange);
     void markLoudnessUnknown();
     void movePositions (const std::function<void (CuePositionKeys&)>& edit);
+
+    /** Gives the key, in every member's metadata for which newValueFor returns a value, that value
+        (made from the member's own metadata), as steps of the open transaction. */
+    void setInEachMember (const juce::String& key,
+                          const std::function<std::optional<juce::String> (const juce::StringPairArray&)>& newValueFor);
+    /** A value set through the metadata node: the later members that held what the first member
+        held (the same value, or both without the key) take the new one; their own values stay. */
+    void followFirstMember (const juce::String& key, bool existed, const juce::String& oldValue,
+                            const juce::String& newValue);
+    /** Each file's depth and metadata, for a save to as many targets. */
+    std::vector<WaveTargetFormat> makeTargetFormats (int numTargets) const;
     bool acceptEdit (bool canDoIt, Body body);
 
     /** Runs the body once the document works on a temporary copy; when no copy can be made,
@@ -228,6 +246,11 @@ private:
     juce::int64 totalLength = 0;
     juce::StringPairArray metadata { true };
     MetadataNodeImpl metadataNode { *this, metadata };
+    // A set's members after the first, in channel order: their own metadata. Undo actions refer to
+    // these maps, so the vector keeps its size from a load to the next reset.
+    std::vector<juce::StringPairArray> laterMembersMetadata;
+    juce::Array<int> fileBits;       // each file's own depth
+    bool settingEachMember = false;  // the document itself sets values in every member
     WaveCutList* const clipboard;
 
     std::unique_ptr<WaveDocumentJobRunner> jobs;

@@ -19,12 +19,20 @@ WaveCutListRenderWorker::WaveCutListRenderWorker (juce::AudioFormatManager& mana
                                                   const juce::StringArray& targetPaths, int bits,
                                                   const juce::StringPairArray& metadataValues,
                                                   const juce::File& openedFile)
+    : WaveCutListRenderWorker (manager, list, targetPaths,
+                               std::vector<WaveTargetFormat> ((size_t) targetPaths.size(), { bits, metadataValues }),
+                               openedFile)
+{
+}
+
+WaveCutListRenderWorker::WaveCutListRenderWorker (juce::AudioFormatManager& manager, const WaveCutList& list,
+                                                  const juce::StringArray& targetPaths,
+                                                  std::vector<WaveTargetFormat> formats, const juce::File& openedFile)
     : AsyncProgressWorker ("WaveCutListRender"),
       formatManager (&manager),
       cutList (list),
       targets (targetPaths),
-      bitsPerSample (bits),
-      metadata (metadataValues),
+      targetFormats (std::move (formats)),
       originalFile (openedFile)
 {
 }
@@ -33,17 +41,17 @@ WaveCutListRenderWorker::~WaveCutListRenderWorker() = default;
 
 juce::Component::SafePointer<AsyncProgressDialog>
 WaveCutListRenderWorker::launch (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
-                                 const juce::StringArray& targets, int bitsPerSample,
-                                 const juce::StringPairArray& metadata, const juce::String& message,
-                                 Callback onFinished, const juce::File& originalFile)
+                                 const juce::StringArray& targets, std::vector<WaveTargetFormat> targetFormats,
+                                 const juce::String& message, Callback onFinished, const juce::File& originalFile)
 {
-    Ptr job (new WaveCutListRenderWorker (formatManager, cutList, targets, bitsPerSample, metadata, originalFile));
+    Ptr job (new WaveCutListRenderWorker (formatManager, cutList, targets, std::move (targetFormats), originalFile));
     return AsyncProgressDialog::launchJob<WaveCutListRenderWorker> (std::move (job), message, std::move (onFinished));
 }
 
 juce::String WaveCutListRenderWorker::process()
 {
-    if (cutList.empty() || targets.isEmpty() || formatManager == nullptr || cutList.front().source == nullptr)
+    if (cutList.empty() || targets.isEmpty() || formatManager == nullptr || cutList.front().source == nullptr
+        || (int) targetFormats.size() != targets.size())
         return WaveWorkerResult::invalidParameter();
 
     const auto numChannels = cutList.front().source->numChannels;
@@ -64,7 +72,10 @@ juce::String WaveCutListRenderWorker::process()
     if (format == nullptr || (multiMono && ! std::all_of (targets.begin(), targets.end(), isWavName)))
         return WaveWorkerResult::failedToCreateWriter();
 
-    const auto bits = WaveFileOutput::chooseBitDepth (*format, bitsPerSample);
+    auto formats = targetFormats;
+
+    for (auto& f : formats)
+        f.bitsPerSample = WaveFileOutput::chooseBitDepth (*format, f.bitsPerSample);
 
     WaveCutListBlockReader blocks;
 
@@ -91,7 +102,7 @@ juce::String WaveCutListRenderWorker::process()
         for (int i = 0; i < replacer.getNumFiles(); ++i)
             streams.push_back (replacer.takeStream (i));
 
-        if (! output.open (std::move (format), std::move (streams), sampleRate, numChannels, bits, metadata, quality))
+        if (! output.open (std::move (format), std::move (streams), sampleRate, numChannels, formats, quality))
             return WaveWorkerResult::failedToCreateWriter();
     }
 

@@ -2,6 +2,9 @@
 
 #include "app/AsyncProgressDialog.h"
 #include "editor/WaveCutList.h"
+#include "editor/WaveTargetFormat.h"
+
+#include <vector>
 
 class WaveCutListBlockReader;
 class WaveFileOutput;
@@ -21,11 +24,18 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<WaveCutListRenderWorker>;
     using Callback = std::function<void (Ptr)>;
 
-    /** originalFile is the recording that was opened: a FLAC target receives its tags and pictures,
-        which the metadata cannot carry, and an Ogg Vorbis target its bit rate. */
+    /** Every target gets the same depth and metadata. originalFile is the recording that was
+        opened: a FLAC target receives its tags and pictures, which the metadata cannot carry, and
+        an Ogg Vorbis target its bit rate. */
     WaveCutListRenderWorker (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
                              const juce::StringArray& targets, int bitsPerSample,
                              const juce::StringPairArray& metadata, const juce::File& originalFile = {});
+
+    /** Target i gets the depth and metadata of targetFormats[i] (one entry per target): each member
+        of a set its own. */
+    WaveCutListRenderWorker (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
+                             const juce::StringArray& targets, std::vector<WaveTargetFormat> targetFormats,
+                             const juce::File& originalFile = {});
     ~WaveCutListRenderWorker() override;
 
     /** Message thread: starts the job behind the progress dialog; the callback receives the
@@ -33,14 +43,12 @@ public:
     static juce::Component::SafePointer<AsyncProgressDialog> launch (juce::AudioFormatManager& formatManager,
                                                                      const WaveCutList& cutList,
                                                                      const juce::StringArray& targets,
-                                                                     int bitsPerSample,
-                                                                     const juce::StringPairArray& metadata,
+                                                                     std::vector<WaveTargetFormat> targetFormats,
                                                                      const juce::String& message,
                                                                      Callback onFinished,
                                                                      const juce::File& originalFile = {});
 
     const juce::StringArray& getTargets() const noexcept { return targets; }
-    int getBitsPerSample() const noexcept { return bitsPerSample; }
 
 protected:
     juce::String process() override;
@@ -51,8 +59,7 @@ private:
     juce::AudioFormatManager* formatManager;
     WaveCutList cutList;
     juce::StringArray targets;
-    int bitsPerSample;
-    juce::StringPairArray metadata;
+    std::vector<WaveTargetFormat> targetFormats;
     juce::File originalFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveCutListRenderWorker)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "editor/WaveCutList.h"
+#include "editor/WaveTargetFormat.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** Runs the editor document's background jobs (temporary copy, peak detection, ramp, render) and
     hands their outcome back on the message thread. The program's runner shows each job behind the
@@ -53,9 +55,10 @@ public:
                                juce::Range<juce::int64> range, float startGain, float endGain,
                                const juce::String& message, Completion<RampOutcome> onFinished) = 0;
 
+    /** Writes the cut list to the targets; target i gets the depth and metadata of targetFormats[i]. */
     virtual void render (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
-                         const juce::Array<juce::File>& targets, int bitsPerSample,
-                         const juce::StringPairArray& metadata, const juce::String& message,
+                         const juce::Array<juce::File>& targets,
+                         const std::vector<WaveTargetFormat>& targetFormats, const juce::String& message,
                          Completion<RenderOutcome> onFinished, const juce::File& originalFile = {}) = 0;
 
     /** The program's runner: the editor's workers behind the progress dialog. */

@@ -81,8 +81,8 @@ void WaveDocumentJobRunnerImpl::createRamped (juce::AudioFormatManager& formatMa
 }
 
 void WaveDocumentJobRunnerImpl::render (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
-                                        const juce::Array<juce::File>& targets, int bitsPerSample,
-                                        const juce::StringPairArray& metadata, const juce::String& message,
+                                        const juce::Array<juce::File>& targets,
+                                        const std::vector<WaveTargetFormat>& targetFormats, const juce::String& message,
                                         Completion<RenderOutcome> onFinished, const juce::File& originalFile)
 {
     juce::StringArray paths;
@@ -90,7 +90,7 @@ void WaveDocumentJobRunnerImpl::render (juce::AudioFormatManager& formatManager,
     for (auto& target : targets)
         paths.add (target.getFullPathName());
 
-    WaveCutListRenderWorker::launch (formatManager, cutList, paths, bitsPerSample, metadata, message,
+    WaveCutListRenderWorker::launch (formatManager, cutList, paths, targetFormats, message,
         [onFinished = std::move (onFinished)] (WaveCutListRenderWorker::Ptr worker)
         {
             if (onFinished)

@@ -21,8 +21,8 @@ public:
                        const juce::String& message, Completion<RampOutcome> onFinished) override;
 
     void render (juce::AudioFormatManager& formatManager, const WaveCutList& cutList,
-                 const juce::Array<juce::File>& targets, int bitsPerSample,
-                 const juce::StringPairArray& metadata, const juce::String& message,
+                 const juce::Array<juce::File>& targets,
+                 const std::vector<WaveTargetFormat>& targetFormats, const juce::String& message,
                  Completion<RenderOutcome> onFinished, const juce::File& originalFile = {}) override;
 
 private:

@@ -107,19 +107,31 @@ bool WaveFileOutput::open (std::unique_ptr<juce::AudioFormat> fmt,
                            double sampleRate, int channels, int bits, const juce::StringPairArray& metadata,
                            int qualityOptionIndex)
 {
+    const std::vector<WaveTargetFormat> same (streams.size(), WaveTargetFormat { bits, metadata });
+    return open (std::move (fmt), std::move (streams), sampleRate, channels, same, qualityOptionIndex);
+}
+
+bool WaveFileOutput::open (std::unique_ptr<juce::AudioFormat> fmt,
+                           std::vector<std::unique_ptr<juce::OutputStream>> streams,
+                           double sampleRate, int channels, const std::vector<WaveTargetFormat>& streamFormats,
+                           int qualityOptionIndex)
+{
     close();
     format = std::move (fmt);
     numChannels = channels;
-    bitsPerSample = bits;
+    bitsPerSample = streamFormats.empty() ? 0 : streamFormats.front().bitsPerSample;
 
     const auto perChannelFiles = streams.size() > 1;
 
-    if (format == nullptr || channels <= 0 || streams.empty()
+    if (format == nullptr || channels <= 0 || streams.empty() || streamFormats.size() != streams.size()
         || (perChannelFiles && (int) streams.size() != channels))
         return false;
 
-    for (auto& stream : streams)
+    for (size_t i = 0; i < streams.size(); ++i)
     {
+        auto& stream = streams[i];
+        const auto& [bits, metadata] = streamFormats[i];
+
         if (stream == nullptr)
             return false;
 
@@ -143,7 +155,12 @@ bool WaveFileOutput::open (std::unique_ptr<juce::AudioFormat> fmt,
     }
 
     // Taken once: a writer on another thread may rewrite its header (and this flag) after a failure.
-    floatSamples = writers.front()->isFloatingPoint();
+    floatChannels.assign ((size_t) channels, writers.front()->isFloatingPoint());
+
+    if (perChannelFiles)
+        for (size_t c = 0; c < writers.size(); ++c)
+            floatChannels[c] = writers[c]->isFloatingPoint();
+
     intChannels.assign ((size_t) channels, {});
     pointers.assign ((size_t) channels + 1, nullptr);
     return true;
@@ -186,7 +203,7 @@ const int* const* WaveFileOutput::toIntChannels (const float* const* channels, i
 {
     for (int c = 0; c < numChannels; ++c)
     {
-        if (floatSamples)
+        if (floatChannels[(size_t) c])
         {
             // The writer takes float data through its integer interface, bit for bit.
             pointers[(size_t) c] = reinterpret_cast<const int*> (channels[c]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/WaveTargetFormat.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace juce::mod
@@ -44,6 +46,12 @@ public:
                double sampleRate, int numChannels, int bitsPerSample, const juce::StringPairArray& metadata,
                int qualityOptionIndex = 0);
 
+    /** The same, with a depth and metadata for each stream (one entry per stream): the members of
+        a multi-mono set each keep their own. */
+    bool open (std::unique_ptr<juce::AudioFormat> format, std::vector<std::unique_ptr<juce::OutputStream>> streams,
+               double sampleRate, int numChannels, const std::vector<WaveTargetFormat>& streamFormats,
+               int qualityOptionIndex = 0);
+
     /** Writes numFrames frames of every channel; false when any writer refused. */
     bool write (const float* const* channels, int numFrames);
 
@@ -63,6 +71,7 @@ public:
     void close();
 
     juce::AudioFormat* getFormat() const noexcept { return format.get(); }
+    /** The depth of the first file. */
     int getBitsPerSample() const noexcept { return bitsPerSample; }
 
     /** Opens a finished file with the format and checks its rate, channel count and length. */
@@ -83,7 +92,7 @@ private:
     std::vector<const int*> pointers;
     int numChannels = 0;
     int bitsPerSample = 0;
-    bool floatSamples = false;
+    std::vector<bool> floatChannels;   // per channel: its file holds float samples
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveFileOutput)
 };

@@ -43,6 +43,16 @@ public:
         juce::Array<AppNotificationCenter::FilePair> planned;
         juce::Array<AppNotificationCenter::FilePair> done;
         int flags = 0;
+
+        /** One per planned pair: the row it belongs to. The files of one row (a multi-mono set) are
+            renamed all or nothing. Without them each pair stands alone. */
+        juce::Array<int> rows;
+
+        /** Planned pairs whose rename failed; the files of their row renamed before were renamed back. */
+        juce::Array<AppNotificationCenter::FilePair> failed;
+
+        /** Files of such a row that could not be renamed back either: they keep the new name, in done. */
+        juce::Array<AppNotificationCenter::FilePair> notRenamedBack;
     };
 
     using RenamePtr = std::shared_ptr<RenameItemsContext>;
@@ -68,8 +78,13 @@ public:
     virtual const juce::StringArray& getFilterHistory() const = 0;
     virtual RenamePtr prepareRename (const juce::SparseSet<int>& rows, const juce::String& prefix,
                                      const juce::String& target, const juce::String& changeTo) = 0;
+    /** Renames the planned files, each row all or nothing, announces what moved and keeps the plan
+        for undo; a file that could not be renamed is shown in the error box. */
     virtual bool commitRename (RenamePtr context) = 0;
     virtual bool canUndoRename() const = 0;
+
+    /** Gives the files of the last commit their old names back, each row all or nothing; a file
+        that could not be renamed back is shown in the error box. */
     virtual bool undoRename() = 0;
 
     /** Deletes (or moves to the trash) every member file of the rows, later rows first; see deleteFiles. */

@@ -11,6 +11,7 @@
 #include "app/TextHelpers.h"
 #include "audiofiles/MultiMonoFileName.h"
 #include "audiofiles/RegularFileInputStream.h"
+#include "library/FileRenameFailure.h"
 #include "library/MultiMonoGrouper.h"
 
 #include <algorithm>
@@ -870,6 +871,7 @@ FileListModel::RenamePtr FileListModelImpl::prepareRename (const juce::SparseSet
                     break;
 
                 plan->planned.add ({ oldFile, newFile });
+                plan->rows.add (index);
             }
         }
     }
@@ -895,16 +897,64 @@ bool FileListModelImpl::commitRename (RenamePtr plan)
         || (plan->flags & (RenameItemsContext::emptyName | RenameItemsContext::illegalCharacters)) != 0)
         return false;
 
-    for (const auto& pair : plan->planned)
-        if (! DiskName::isUnreadable (pair.first) && ! DiskName::isUnreadable (pair.second)
-            && moveWithoutReplacing (pair.first, pair.second))
-            plan->done.add (pair);
-
+    renameRowsWhole (*plan);
     context->notificationCenter.notifyFilesMoved (plan->done);
+
+    const auto failure = describeFailedRename (*plan);
 
     // Set after the notice, whose reaction drops the previous undo.
     renameUndo = std::move (plan);
+
+    // The undo state changed, also when nothing moved and the rows stay.
+    sendChangeMessage();
+
+    if (failure.isNotEmpty())
+        errorBox (failure);
+
     return true;
+}
+
+void FileListModelImpl::renameRowsWhole (RenameItemsContext& plan)
+{
+    const auto rowOf = [&plan] (int i) { return i < plan.rows.size() ? plan.rows[i] : -1 - i; };
+
+    for (int first = 0; first < plan.planned.size();)
+    {
+        auto end = first + 1;
+
+        while (end < plan.planned.size() && rowOf (end) == rowOf (first))
+            ++end;
+
+        juce::Array<AppNotificationCenter::FilePair> moved;
+
+        for (auto i = first; i < end; ++i)
+        {
+            const auto& pair = plan.planned.getReference (i);
+
+            // A name that is not valid UTF-8 names another file through its text.
+            if (DiskName::isUnreadable (pair.first) || DiskName::isUnreadable (pair.second)
+                || ! moveWithoutReplacing (pair.first, pair.second))
+            {
+                plan.failed.add (pair);
+                break;
+            }
+
+            moved.add (pair);
+        }
+
+        // One member left behind would split the set into rows of two names.
+        if (moved.size() == end - first)
+            plan.done.addArray (moved);
+        else
+            for (auto i = moved.size(); --i >= 0;)
+                if (const auto& pair = moved.getReference (i); ! moveWithoutReplacing (pair.second, pair.first))
+                {
+                    plan.notRenamedBack.add (pair);
+                    plan.done.add (pair);
+                }
+
+        first = end;
+    }
 }
 
 bool FileListModelImpl::undoRename()
@@ -915,13 +965,22 @@ bool FileListModelImpl::undoRename()
     const auto undo = std::move (renameUndo);
     renameUndo.reset();
 
-    juce::Array<AppNotificationCenter::FilePair> movedBack;
+    RenameItemsContext back;
 
     for (const auto& pair : undo->done)
-        if (moveWithoutReplacing (pair.second, pair.first))
-            movedBack.add ({ pair.second, pair.first });
+    {
+        back.planned.add ({ pair.second, pair.first });
+        const auto index = undo->planned.indexOf (pair);
+        back.rows.add (index >= 0 && index < undo->rows.size() ? undo->rows[index] : -1 - back.rows.size());
+    }
 
-    context->notificationCenter.notifyFilesMoved (movedBack);
+    renameRowsWhole (back);
+    context->notificationCenter.notifyFilesMoved (back.done);
+    sendChangeMessage();
+
+    if (const auto failure = describeFailedRename (back); failure.isNotEmpty())
+        errorBox (failure);
+
     return true;
 }
 

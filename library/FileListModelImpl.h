@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "app/ErrorBox.h"
 #include "library/FileListModel.h"
 #include "library/FileListFolderScan.h"
 #include "library/FileListRowList.h"
@@ -44,6 +45,9 @@ public:
     bool commitRename (RenamePtr context) override;
     bool canUndoRename() const override { return renameUndo != nullptr; }
     bool undoRename() override;
+
+    /** Where a rename that failed is shown; the program's error box unless set. */
+    void setErrorBox (ErrorBox box) { errorBox = errorBoxOrDefault (std::move (box)); }
     bool deleteItems (const juce::SparseSet<int>& rows, bool toTrash) override;
     bool deleteFiles (const juce::Array<juce::File>& files, bool toTrash) override;
 
@@ -116,6 +120,9 @@ private:
     static FileListRow makeRow (const juce::Array<const FileItem*>& members, const juce::String& name);
     void writeFilterHistory();
 
+    /** Renames the planned pairs, those of one row all or nothing (see RenameItemsContext). */
+    static void renameRowsWhole (RenameItemsContext& plan);
+
     AppContext* const context;
     juce::File folder;
     FileListSortOrder sortOrder;
@@ -138,6 +145,7 @@ private:
 
     FileListRowList rows;
     RenamePtr renameUndo;
+    ErrorBox errorBox = showErrorBox;
     bool showUnsupportedFiles = false;
     bool recurseSubfolders = false;
     bool handleMultiMono = true;

@@ -406,7 +406,10 @@ void FolderTreePaneImpl::createSubfolder (FolderTreeViewItem& target)
         name = "new folder(" + juce::String (number) + ")";
 
     if (! libraryRepository->createFolder (parent, name))
+    {
+        errorBox ("A new folder could not be created in " + parent.getFullPathName().quoted() + ".");
         return;
+    }
 
     target.setOpen (true);
     rebuildTree();
@@ -465,7 +468,10 @@ void FolderTreePaneImpl::renameFolderItem (const juce::File& folder, const juce:
     }
 
     if (! libraryRepository->renameFolder (folder, renamed))
+    {
+        errorBox ("The folder " + folder.getFullPathName().quoted() + " could not be renamed to " + text.quoted() + ".");
         return;
+    }
 
     // The rebuild keeps the selection and openness by the items' new paths.
     if (auto* item = findItemForPath (&tree.getHiddenRoot(), folder))

@@ -238,3 +238,35 @@ TEST (AppClipboard, TellsWhichPathsNowNameAnotherFileThanTheOneTaken)
                juce::StringArray (later.getFullPathName(), link.getFullPathName()));
     hub.removeListener (&clipboard);
 }
+
+// The program's own save writes a recording anew under its name (a new file, as a safe save does):
+// the clipboard takes the saved file for the one it held. A file that another program put there
+// is never announced, and is still another file.
+TEST (AppClipboard, TakesTheFileTheProgramSavedUnderACopiedPath)
+{
+    testing_support::TempFolder temp;
+    const auto saved = temp["saved.wav"], replaced = temp["replaced.wav"], unlisted = temp["unlisted.wav"];
+
+    for (const auto& f : { saved, replaced, unlisted })
+        ASSERT_TRUE (f.replaceWithText (f.getFileName()));
+
+    for (const bool cut : { false, true })
+    {
+        SCOPED_TRACE (cut ? "cut" : "copy");
+        ListeningClipboard listening ({ saved.getFullPathName(), replaced.getFullPathName() }, cut);
+        auto& clipboard = listening.clipboard;
+
+        for (const auto& f : { saved, replaced, unlisted })
+        {
+            const auto next = temp[f.getFileName() + ".new"];
+            ASSERT_TRUE (next.replaceWithText ("written anew"));
+            ASSERT_EQ (std::rename (next.getFullPathName().toRawUTF8(), f.getFullPathName().toRawUTF8()), 0);
+        }
+
+        listening.hub.notifyFilesChanged ({ saved, unlisted });
+
+        EXPECT_EQ (clipboard.getFileList()->paths, juce::StringArray (saved.getFullPathName(), replaced.getFullPathName()));
+        EXPECT_EQ (clipboard.getFileList()->findPathsNamingOtherFiles(), juce::StringArray (replaced.getFullPathName()));
+        EXPECT_EQ (clipboard.getCutMarker() != nullptr, cut);
+    }
+}

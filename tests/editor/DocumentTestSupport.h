@@ -186,7 +186,7 @@ public:
     }
 
     void render (juce::AudioFormatManager& fm, const WaveCutList& list, const juce::Array<juce::File>& targets,
-                 int bits, const juce::StringPairArray& metadata, const juce::String& message,
+                 const std::vector<WaveTargetFormat>& targetFormats, const juce::String& message,
                  Completion<RenderOutcome> onFinished, const juce::File& originalFile = {}) override
     {
         ++counts->renders;
@@ -195,7 +195,7 @@ public:
         if (! forced->render.empty())
             return deliver (pop (forced->render), std::move (onFinished));
 
-        real->render (fm, list, targets, bits, metadata, message, std::move (onFinished), originalFile);
+        real->render (fm, list, targets, targetFormats, message, std::move (onFinished), originalFile);
     }
 
     juce::StringArray lastMessages;
@@ -300,6 +300,21 @@ protected:
     bool waitUntilIdle (int timeoutMs = 30000)
     {
         return testing_support::pumpUntil ([this] { return ! document->isBusy(); }, timeoutMs);
+    }
+
+    /** Runs "Save" (answered by the question box) or "Save as" and waits until it has ended. */
+    juce::FileBasedDocument::SaveResult saveAndWait (bool saveAs, int timeoutMs = 60000)
+    {
+        auto result = std::make_shared<int> (-1);
+        const auto callback = [result] (juce::FileBasedDocument::SaveResult r) { *result = (int) r; };
+
+        if (saveAs)
+            document->saveAsAsync (callback);
+        else
+            document->saveAsync (callback);
+
+        testing_support::pumpUntil ([&] { return *result >= 0 && ! document->isBusy(); }, timeoutMs);
+        return (juce::FileBasedDocument::SaveResult) *result;
     }
 
     juce::File writeFile (const juce::String& name, const Audio& audio, juce::String timeReference = {})

@@ -127,19 +127,7 @@ protected:
         return accepted && waitUntilIdle();
     }
 
-    SaveResult save (bool saveAs)
-    {
-        auto result = std::make_shared<int> (-1);
-        const auto callback = [result] (SaveResult r) { *result = (int) r; };
-
-        if (saveAs)
-            document->saveAsAsync (callback);
-        else
-            document->saveAsync (callback);
-
-        testing_support::pumpUntil ([&] { return *result >= 0 && ! document->isBusy(); }, 30000);
-        return (SaveResult) *result;
-    }
+    SaveResult save (bool saveAs) { return saveAndWait (saveAs); }
 
     juce::StringPairArray readBack (const juce::File& file)
     {

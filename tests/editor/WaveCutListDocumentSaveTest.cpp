@@ -306,8 +306,8 @@ TEST_F (SaveFixture, AMultiMonoSetSavedInPlaceRewritesEveryMemberExactly)
     EXPECT_EQ (names, juce::StringArray ({ "Take_TR01.wav", "Take_TR02.wav" }));
 }
 
-// Members of a set may differ in depth; a save writes every member at the deepest one, so no
-// member loses its low bits.
+// Members of a set may differ in depth; a save writes every member at its own, so no member loses
+// its low bits or grows.
 TEST_F (SaveFixture, ASetOfMixedDepthsSavedInPlaceKeepsEveryMembersSamples)
 {
     WAVORIUM_REQUIRE_PROGRAM ("sox");
@@ -330,7 +330,7 @@ TEST_F (SaveFixture, ASetOfMixedDepthsSavedInPlaceKeepsEveryMembersSamples)
     {
         const auto& file = i == 0 ? a : b;
         SCOPED_TRACE (file.getFileName());
-        EXPECT_EQ (testing_support::runProgram ({ "soxi", "-b", file.getFullPathName() }).output.trim(), "24");
+        EXPECT_EQ (testing_support::runProgram ({ "soxi", "-b", file.getFullPathName() }).output.trim(), i == 0 ? "16" : "24");
 
         auto expected = opened[i][0];
         expected.erase (expected.begin(), expected.begin() + 10);

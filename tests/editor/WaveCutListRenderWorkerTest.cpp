@@ -203,6 +203,42 @@ TEST_F (RenderWorkerTest, TwoTargetsGetOneChannelEach)
         }
 }
 
+// The members of a set each get their own depth and metadata; a list of formats that does not
+// match the targets writes nothing.
+TEST_F (RenderWorkerTest, EachTargetGetsItsOwnDepthAndMetadata)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("soxi");
+
+    auto source = makeIntSource ("s.wav", 2, 3000, 16, 43);
+    std::vector<WaveTargetFormat> formats (2);
+    formats[0].bitsPerSample = 16;
+    formats[0].metadata.set ("bwav description", "Boom");
+    formats[1].bitsPerSample = 24;
+    formats[1].metadata.set ("bwav description", "Lav");
+    formats[1].metadata.set ("INAM", "Lav only");
+
+    const juce::StringArray targets { path ("Set_1.wav"), path ("Set_2.wav") };
+    auto job = runJob (WaveCutListRenderWorker::Ptr (new WaveCutListRenderWorker (manager, wholeSource (source), targets, formats)),
+                       "Writing...");
+    ASSERT_EQ (job->getResult(), "");
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (runProgram ({ "soxi", "-b", targets[(int) i] }).output.trim(), juce::String (formats[i].bitsPerSample));
+        std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (juce::File (targets[(int) i])));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->metadataValues["bwav description"], formats[i].metadata["bwav description"]);
+        EXPECT_EQ (reader->metadataValues.containsKey ("INAM"), i == 1);
+    }
+
+    formats.pop_back();
+    job = runJob (WaveCutListRenderWorker::Ptr (new WaveCutListRenderWorker (manager, wholeSource (source),
+                                                                             { path ("Two_1.wav"), path ("Two_2.wav") }, formats)),
+                  "Writing...");
+    EXPECT_EQ (job->getResult(), "invalid parameter");
+    EXPECT_FALSE (work["Two_1.wav"].exists() || work["Two_2.wav"].exists());
+}
+
 TEST_F (RenderWorkerTest, BadTargetsFailWithTheirTextAndCreateNothing)
 {
     auto source = makeIntSource ("s.wav", 2, 1000, 16, 41);

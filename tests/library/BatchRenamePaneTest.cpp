@@ -3,6 +3,7 @@
 
 #include "library/BatchRenamePane.h"
 #include "library/FileListTestSupport.h"
+#include "support/ImmutableFile.h"
 
 namespace
 {
@@ -151,3 +152,35 @@ TEST_F (BatchRenamePaneTest, Layout)
     EXPECT_EQ (bar->getCloseButton().getTooltip(), "hide rename bar");
 }
 } // namespace
+
+// Enter and Undo on files the disk refuses to rename (immutable, as chattr +i makes them): the
+// "ERROR" box names the file that kept its name, the others are renamed and undone.
+TEST_F (BatchRenamePaneTest, AFailedEnterOrUndoSaysSo)
+{
+    select ({ "Take1.wav", "Take2.wav" });
+    fill ("A_", "", "");
+
+    {
+        testing_support::ScopedImmutable lock (fixture.files["Take2.wav"]);
+        WAVORIUM_REQUIRE_IMMUTABLE (lock);
+        bar->getEnterButton().triggerClick();
+        ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! fixture.errors.isEmpty(); }));
+    }
+
+    EXPECT_TEXTS (fixture.errors, juce::StringArray ("\"Take2.wav\" could not be renamed to \"A_Take2.wav\"."));
+    EXPECT_TEXTS (filesOnDisk(), (juce::StringArray { "A_Take1.wav", "Take2.wav", "Take3.wav" }));
+    ASSERT_TRUE (testing_support::pumpUntil ([this] { return bar->getUndoButton().isEnabled(); }));
+
+    fixture.errors.clear();
+    {
+        testing_support::ScopedImmutable lock (fixture.files["A_Take1.wav"]);
+        ASSERT_TRUE (lock.isSet());
+        bar->getUndoButton().triggerClick();
+        ASSERT_TRUE (testing_support::pumpUntil ([this] { return ! fixture.errors.isEmpty(); }));
+    }
+
+    EXPECT_TEXTS (fixture.errors, juce::StringArray ("\"A_Take1.wav\" could not be renamed to \"Take1.wav\"."));
+    EXPECT_TEXTS (filesOnDisk(), (juce::StringArray { "A_Take1.wav", "Take2.wav", "Take3.wav" }));
+    EXPECT_TRUE (testing_support::pumpUntil ([this] { return ! bar->getUndoButton().isEnabled(); }));
+    EXPECT_TRUE (errors.isEmpty()) << "no refusal of the bar's own";
+}

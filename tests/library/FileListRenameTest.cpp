@@ -1,4 +1,6 @@
 #include "library/FileListTestSupport.h"
+#include "library/FileRenameFailure.h"
+#include "support/ImmutableFile.h"
 
 using namespace filelist_test;
 
@@ -274,4 +276,123 @@ TEST (FileListRename, UndoSurvivesOnlyWhatThePartsSay)
     commitOne();
     model.setFolder (fx.files["other"]);
     EXPECT_FALSE (model.canUndoRename()) << "another folder drops it";
+}
+
+// A rename the disk refuses (an immutable file or folder, as chattr +i makes it) is never passed
+// over: the error box names the file that kept its name, a set is renamed whole or not at all, and
+// only the moves that happened are announced and undone.
+TEST (FileListRename, AFailedRenameSaysSoAndKeepsEachSetWhole)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray rows;
+        const char* locked;          // the file or folder made immutable ("." for the folder)
+        juce::StringArray namesAfter;
+        const char* error;
+    };
+
+    const std::vector<Case> cases {
+        { "one file", { "a.wav" }, "a.wav",
+          { "Take_TR.wav", "a.wav", "ab.wav", "ba.wav", "exists.wav", "x.wav", "y.wav" },
+          "\"a.wav\" could not be renamed to \"r-a.wav\"." },
+        { "a set whose second member is immutable keeps every name", { "Take_TR.wav" }, "Take_TR02.wav",
+          { "Take_TR.wav", "a.wav", "ab.wav", "ba.wav", "exists.wav", "x.wav", "y.wav" },
+          "\"Take_TR02.wav\" could not be renamed to \"r-Take_TR02.wav\", so no file of its set was renamed." },
+        { "the other rows are renamed", { "Take_TR.wav", "a.wav", "x.wav" }, "Take_TR01.wav",
+          { "Take_TR.wav", "ab.wav", "ba.wav", "exists.wav", "r-a.wav", "r-x.wav", "y.wav" },
+          "\"Take_TR01.wav\" could not be renamed to \"r-Take_TR01.wav\", so no file of its set was renamed." },
+        { "a folder that may not change", { "a.wav", "x.wav" }, ".",
+          { "Take_TR.wav", "a.wav", "ab.wav", "ba.wav", "exists.wav", "x.wav", "y.wav" },
+          "\"a.wav\" could not be renamed to \"r-a.wav\", nor could 1 other file." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RenameFixture fx;
+        auto& model = *fx.model;
+        NoticeRecorder recorder;
+        fx.context->notificationCenter.addListener (&recorder);
+
+        const auto plan = model.prepareRename (fx.select (c.rows), "r-", "", "");
+        ASSERT_EQ (plan->flags, 0);
+
+        {
+            testing_support::ScopedImmutable lock (fx.dir().getChildFile (c.locked));
+            WAVORIUM_REQUIRE_IMMUTABLE (lock);
+            EXPECT_TRUE (model.commitRename (plan));
+        }
+
+        EXPECT_TEXTS (fx.errors, juce::StringArray (c.error));
+        ASSERT_TRUE (fx.waitIdle());
+        auto rows = fx.rowNames();
+        rows.sort (false);
+        EXPECT_TEXTS (rows, c.namesAfter);
+
+        juce::StringArray onDisk;
+
+        for (const auto& f : fx.dir().findChildFiles (juce::File::findFiles, false))
+            onDisk.add (f.getFileName());
+
+        onDisk.sort (false);
+        auto expected = c.namesAfter;
+        expected.removeString ("Take_TR.wav");
+        expected.addArray ({ "Take_TR01.wav", "Take_TR02.wav" });
+        expected.sort (false);
+        EXPECT_TEXTS (onDisk, expected);
+
+        // The one notice lists the moves that happened, as the plan does; undo takes back those.
+        ASSERT_EQ (recorder.notices.size(), 1u);
+        EXPECT_TEXTS (RenameFixture::describe (recorder.notices[0].moves), RenameFixture::describe (plan->done));
+        fx.context->notificationCenter.removeListener (&recorder);
+    }
+}
+
+TEST (FileListRename, AFailedUndoSaysSoAndKeepsEachSetWhole)
+{
+    RenameFixture fx;
+    auto& model = *fx.model;
+
+    const auto plan = model.prepareRename (fx.select ({ "Take_TR.wav", "a.wav" }), "", "", "r-");
+    ASSERT_EQ (plan->flags, 0);
+    ASSERT_TRUE (model.commitRename (plan));
+    ASSERT_EQ (plan->done.size(), 3);
+    ASSERT_TRUE (fx.errors.isEmpty()) << fx.errors.joinIntoString ("; ");
+    ASSERT_TRUE (fx.waitIdle());
+
+    {
+        testing_support::ScopedImmutable lock (fx.dir().getChildFile ("r-Take_TR02.wav"));
+        WAVORIUM_REQUIRE_IMMUTABLE (lock);
+        EXPECT_TRUE (model.undoRename());
+    }
+
+    EXPECT_TEXTS (fx.errors, juce::StringArray ("\"r-Take_TR02.wav\" could not be renamed to \"Take_TR02.wav\", so no file of its set was renamed."));
+    EXPECT_FALSE (model.canUndoRename());
+    ASSERT_TRUE (fx.waitIdle());
+    EXPECT_GE (fx.rowIndex ("r-Take_TR.wav"), 0) << fx.rowNames().joinIntoString (", ");
+    EXPECT_EQ (fx.row ("r-Take_TR.wav")->files.size(), 2);
+    EXPECT_GE (fx.rowIndex ("a.wav"), 0);
+    EXPECT_TRUE (fx.dir().getChildFile ("r-Take_TR01.wav").existsAsFile());
+}
+
+TEST (FileRenameFailure, NamesWhatKeptItsName)
+{
+    using Pair = AppNotificationCenter::FilePair;
+    const auto pair = [] (const char* from, const char* to) { return Pair { juce::File ("/r").getChildFile (from), juce::File ("/r").getChildFile (to) }; };
+
+    FileListModel::RenameItemsContext plan;
+    EXPECT_EQ (describeFailedRename (plan), "");
+
+    // A set of three whose second member failed, and whose first could not be renamed back.
+    plan.planned = { pair ("T_1.wav", "S_1.wav"), pair ("T_2.wav", "S_2.wav"), pair ("T_3.wav", "S_3.wav") };
+    plan.failed = { pair ("T_2.wav", "S_2.wav") };
+    plan.notRenamedBack = plan.done = { pair ("T_1.wav", "S_1.wav") };
+    EXPECT_EQ (describeFailedRename (plan), "\"T_2.wav\" could not be renamed to \"S_2.wav\", so no file of its set was renamed; "
+                                            "\"S_1.wav\" could not get its old name back.");
+
+    plan.notRenamedBack.add (pair ("T_0.wav", "S_0.wav"));
+    plan.failed.add (pair ("b.wav", "c.wav"));
+    EXPECT_EQ (describeFailedRename (plan), "\"T_2.wav\" could not be renamed to \"S_2.wav\", nor could 1 other file; "
+                                            "\"S_1.wav\" and 1 other file could not get their old names back.");
 }

@@ -5,6 +5,7 @@
 #include "library/FileListPaneImpl.h"
 #include "library/FileListTestSupport.h"
 #include "support/AppRig.h"
+#include "support/ImmutableFile.h"
 
 namespace
 {
@@ -31,6 +32,7 @@ protected:
                                       std::function<void (int)> a) { questions.push_back ({ m, std::move (a) }); });
         pane->onFilesChosen = [this] (const juce::Array<juce::File>& chosen, bool) { opened.addArray (chosen); };
         pane->getRenameBar().setErrorBox ([this] (const juce::String& m) { errors.add (m); });
+        rig->fileListModel->setErrorBox ([this] (const juce::String& m) { errors.add (m); });
     }
 
     void TearDown() override
@@ -300,3 +302,27 @@ TEST_F (FileListSelectionTest, EnterSkipsRowsNoLongerListed)
     EXPECT_TEXTS (filesOnDisk(), (juce::StringArray { "birdsong at dawn.wav", "hum_long.wav", "X_rain.wav" }));
 }
 } // namespace
+
+// F2 on a set of which one member the disk refuses to rename (immutable, as chattr +i makes it):
+// the "ERROR" box names it, and the set keeps every name and stays one row.
+TEST_F (FileListSelectionTest, AnInlineRenameThatFailsSaysSoAndKeepsTheSetWhole)
+{
+    writeWav (files["Take_01.wav"]);
+    writeWav (files["Take_02.wav"]);
+    rig->context->notificationCenter.notifyFilesCreated ({ files["Take_01.wav"], files["Take_02.wav"] });
+    settle();
+    ASSERT_GE (row ("Take_.wav"), 0);
+    const auto before = filesOnDisk();
+
+    {
+        testing_support::ScopedImmutable lock (files["Take_02.wav"]);
+        WAVORIUM_REQUIRE_IMMUTABLE (lock);
+        pane->commitInlineRename (row ("Take_.wav"), "Shot_");
+    }
+
+    settle();
+    EXPECT_TEXTS (errors, juce::StringArray ("\"Take_02.wav\" could not be renamed to \"Shot_02.wav\", so no file of its set was renamed."));
+    EXPECT_TEXTS (filesOnDisk(), before);
+    ASSERT_GE (row ("Take_.wav"), 0);
+    EXPECT_EQ (rig->fileListModel->getItem (row ("Take_.wav"))->files.size(), 2);
+}

@@ -96,6 +96,7 @@ public:
     testing_support::TempFolder files;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<FileListModelImpl> model;
+    juce::StringArray errors;   // what the model showed in its error box
 };
 } // namespace filelist_test
 
@@ -222,6 +223,7 @@ inline FileListModelImpl& ModelFixture::makeModel()
 {
     model.reset();
     model = std::make_unique<FileListModelImpl> (context.get());
+    model->setErrorBox ([this] (const juce::String& message) { errors.add (message); });
     return *model;
 }
 

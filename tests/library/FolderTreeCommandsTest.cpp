@@ -7,6 +7,7 @@
 #include "app/RecycleBin.h"
 #include "library/FileListTestSupport.h"
 #include "library/FolderTreeTestSupport.h"
+#include "support/ImmutableFile.h"
 
 #include <csignal>
 #include <map>
@@ -559,3 +560,54 @@ TEST_F (FolderTreeCommandsTest, TheTreesOwnDragStartsOnlyOnTheDragGestureAndIsNo
     EXPECT_EQ (errors, juce::StringArray ("A file with the same name already exists."));
 }
 } // namespace
+
+// A folder that another program moved or deleted, or one the disk refuses to change (immutable, as
+// chattr +i makes it): the rename or the new subfolder fails, the "ERROR" box names the folder,
+// and nothing on disk changes.
+TEST_F (FolderTreeCommandsTest, AFailedRenameOrNewSubfolderSaysSo)
+{
+    write ("Day/take.wav", "take");
+    write ("Locked/Sub/deep.wav", "deep");
+    makeFolders ({ "Gone", "Moved" });
+    rig->libraryRepository->refresh();
+    auto& p = makePane();
+    shownItem ("Locked/Sub");
+
+    // Behind the library's back, as another program does.
+    ASSERT_TRUE (folder ("Gone").deleteRecursively());
+    ASSERT_TRUE (folder ("Moved").moveFileTo (folder ("Elsewhere")));
+
+    testing_support::ScopedImmutable lock (folder ("Locked"));
+    WAVORIUM_REQUIRE_IMMUTABLE (lock);
+    const auto quoted = [this] (const char* relativePath) { return folder (relativePath).getFullPathName().quoted(); };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        juce::String error;
+    };
+
+    const Case cases[] {
+        { "rename of a folder moved away", [&] { p.renameFolderItem (folder ("Moved"), "Night"); },
+          "The folder " + quoted ("Moved") + " could not be renamed to \"Night\"." },
+        { "rename inside an immutable folder", [&] { p.renameFolderItem (folder ("Locked/Sub"), "Night"); },
+          "The folder " + quoted ("Locked/Sub") + " could not be renamed to \"Night\"." },
+        { "new subfolder of a deleted folder", [&] { select ("Gone"); perform (AppCommandIDs::newSubfolder); },
+          "A new folder could not be created in " + quoted ("Gone") + "." },
+        { "new subfolder of an immutable folder", [&] { select ("Locked"); perform (AppCommandIDs::newSubfolder); },
+          "A new folder could not be created in " + quoted ("Locked") + "." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        errors.clear();
+        notices.notices.clear();
+        const auto before = describeTree (files.getFolder());
+        c.act();
+        EXPECT_EQ (errors.joinIntoString (";"), c.error);
+        EXPECT_EQ (describeTree (files.getFolder()), before);
+        EXPECT_TRUE (notices.notices.empty());
+    }
+}

@@ -2,6 +2,7 @@
 // clipboard never pastes a file the user did not cut or copy; without and with a window manager.
 // Every file of the library is hashed before and after.
 #include "program/ProgramTestFixtures.h"
+#include "support/ImmutableFile.h"
 
 using namespace program_test;
 
@@ -264,6 +265,56 @@ TEST_P (FollowRenamesProgramTest, APasteTakesNoFileThatCameToTheNameOfOneCutOrCo
     EXPECT_EQ (hashTree (src), "c.wav " + hashB) << "the former b.wav stays where it is, unchanged";
     EXPECT_EQ (hashOf (data["elsewhere.wav"]), hashC);
     EXPECT_EQ (hashOf (dataHome["Trash/files/a.wav"]), hashA);
+}
+
+// Copy a recording, open it, cut a second and save: the save wrote a new file under the name, and
+// a paste into another folder takes that saved recording.
+TEST_P (FollowRenamesProgramTest, APasteAfterTheProgramsOwnSaveTakesTheSavedRecording)
+{
+    const auto open = root.getChildFile ("open"), dst = root.getChildFile ("dst");
+    ASSERT_NO_FATAL_FAILURE (start (open));
+    ASSERT_TRUE (clickListRow (0));
+    ASSERT_TRUE (keys ({ "ctrl+c" }));
+    ASSERT_NO_FATAL_FAILURE (openAndCut());
+    ASSERT_TRUE (saveInto (open.getChildFile ("edit.wav")));
+
+    ASSERT_TRUE (clickTreeRow (dstRow));
+    ASSERT_TRUE (keys ({ "ctrl+v" }));
+    const auto pasted = dst.getChildFile ("edit.wav");
+    EXPECT_TRUE (waitFor ([&] { return pasted.existsAsFile() || x.findWindow ("ERROR") != 0; }, 20000));
+    EXPECT_EQ (x.findWindow ("ERROR"), 0u) << "the paste was refused";
+    EXPECT_EQ (soxFrames (pasted), numFrames - 48000);
+    EXPECT_EQ (sha256Of (pasted), sha256Of (open.getChildFile ("edit.wav")));
+}
+
+// F2 on a recording in a folder that may not change (immutable, as chattr +i makes it): the
+// "ERROR" box says the rename failed, and every file keeps its name and its bytes.
+TEST_P (FollowRenamesProgramTest, AnInlineRenameTheDiskRefusesSaysSo)
+{
+    const auto src = root.getChildFile ("src");
+    const auto before = hashTree (root);
+    ASSERT_NO_FATAL_FAILURE (start (src));
+
+    testing_support::ScopedImmutable lock (src);
+    WAVORIUM_REQUIRE_IMMUTABLE (lock);
+
+    ASSERT_TRUE (clickListRow (0));
+    const auto nameBefore = x.capture (window, firstNameArea);
+    ASSERT_TRUE (keys ({ "F2" }));
+    ASSERT_TRUE (waitForChange (firstNameArea, nameBefore));
+    ASSERT_TRUE (typeAndReturn ("z"));
+
+    auto error = waitForWindow (x, 20000, "ERROR");
+    EXPECT_NE (error, 0u) << "the failed rename said nothing";
+
+    if (error != 0)
+    {
+        settledArea (x, error);
+        pressKeys (error, { "Return" });
+        waitUntilGone (x, "ERROR", 20000);
+    }
+
+    EXPECT_EQ (hashTree (root), before);
 }
 
 INSTANTIATE_TEST_SUITE_P (Program, FollowRenamesProgramTest, testing::Values (XSetup::bare, XSetup::openbox), xSetupName);
