@@ -6,8 +6,8 @@
 
     The framework's text holds UTF-8. A name whose bytes are not valid UTF-8 (written by an older
     system in Latin-1 or a Windows code page) would decode into other characters; the framework is
-    built with a patch (cmake/juce_core-utf8-invalid-bytes.patch) that reads each such byte as the
-    character U+DC00 + byte and writes that character back as the byte. So the text of such a name
+    built with a patch (cmake/juce-patches/juce_core-utf8-invalid-bytes.patch) that reads each such
+    byte as the character U+DC00 + byte and writes that character back as the byte. So the text of such a name
     keeps its bytes, different names stay different texts, and the name is recognised here and
     refused before a file call: it can only be shown with marks, and must be changed with another
     program.

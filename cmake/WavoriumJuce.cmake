@@ -1,42 +1,77 @@
 # One compiled copy of the JUCE modules, shared by the program, the tests and the benchmarks.
 add_library(wavorium_juce STATIC)
 
-# The framework's UTF-8 decoding misreads bytes that are not valid UTF-8 and then copies such a text
-# past its end (a file name in Latin-1 listed by any file chooser). Its core module is built from a
-# copy that carries the patch juce_core-utf8-invalid-bytes.patch; the other modules are used as they
-# are and find the patched core first.
-set(WAVORIUM_JUCE_PATCH ${CMAKE_CURRENT_LIST_DIR}/juce_core-utf8-invalid-bytes.patch)
-set(WAVORIUM_JUCE_PATCHED ${CMAKE_BINARY_DIR}/juce_patched_modules)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WAVORIUM_JUCE_PATCH})
-file(SHA256 ${WAVORIUM_JUCE_PATCH} wavorium_juce_patch_hash)
-set(wavorium_juce_patch_stamp ${WAVORIUM_JUCE_PATCHED}/applied.sha256)
-set(wavorium_juce_patch_applied "")
-if(EXISTS ${wavorium_juce_patch_stamp})
-    file(READ ${wavorium_juce_patch_stamp} wavorium_juce_patch_applied)
-endif()
-# Copied and patched only when the patch changed, so the copy's times stay and nothing rebuilds.
-if(NOT wavorium_juce_patch_applied STREQUAL wavorium_juce_patch_hash)
-    find_program(WAVORIUM_PATCH_PROGRAM patch REQUIRED)
-    file(REMOVE_RECURSE ${WAVORIUM_JUCE_PATCHED})
-    file(COPY ${JUCE_MODULES_DIR}/juce_core DESTINATION ${WAVORIUM_JUCE_PATCHED})
-    execute_process(COMMAND ${WAVORIUM_PATCH_PROGRAM} -p1 --forward --batch --silent -i ${WAVORIUM_JUCE_PATCH}
-                    WORKING_DIRECTORY ${WAVORIUM_JUCE_PATCHED}
-                    RESULT_VARIABLE wavorium_juce_patch_result)
-    if(NOT wavorium_juce_patch_result EQUAL 0)
-        message(FATAL_ERROR "The patch ${WAVORIUM_JUCE_PATCH} does not apply to ${JUCE_MODULES_DIR}/juce_core")
-    endif()
-    file(WRITE ${wavorium_juce_patch_stamp} ${wavorium_juce_patch_hash})
-endif()
-get_target_property(wavorium_juce_core_sources juce_core INTERFACE_SOURCES)
-list(TRANSFORM wavorium_juce_core_sources REPLACE "^${JUCE_MODULES_DIR}/juce_core/" "${WAVORIUM_JUCE_PATCHED}/juce_core/")
-set_target_properties(juce_core PROPERTIES
-    INTERFACE_SOURCES "${wavorium_juce_core_sources}"
-    INTERFACE_INCLUDE_DIRECTORIES "${WAVORIUM_JUCE_PATCHED}")
-target_include_directories(wavorium_juce BEFORE PRIVATE ${WAVORIUM_JUCE_PATCHED})
+# Named patches of the framework: cmake/juce-patches/<module>-<what>.patch, made with paths from the
+# modules folder (a/<module>/...). A patched module is copied into the build tree, patched there and
+# compiled from there; its headers come before the installed ones for everything built on it.
+find_program(WAVORIUM_PATCH_PROGRAM patch REQUIRED)
+file(GLOB WAVORIUM_JUCE_PATCHES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch)
+list(SORT WAVORIUM_JUCE_PATCHES)
+set(WAVORIUM_PATCHED_JUCE_MODULES_DIR ${CMAKE_BINARY_DIR}/juce-patched-modules)
+set(WAVORIUM_PATCHED_JUCE_MODULES)
 
-# The framework's own tests of its text classes, run by a unit test against the patched core, are
-# compiled into the core's one file.
-set_source_files_properties(${WAVORIUM_JUCE_PATCHED}/juce_core/juce_core.cpp
+foreach(patch_file IN LISTS WAVORIUM_JUCE_PATCHES)
+    get_filename_component(patch_name ${patch_file} NAME)
+    if(NOT patch_name MATCHES "^(juce_[a-z_]+)-")
+        message(FATAL_ERROR "${patch_name}: a framework patch is named <module>-<what>.patch")
+    endif()
+    list(APPEND WAVORIUM_PATCHED_JUCE_MODULES ${CMAKE_MATCH_1})
+    list(APPEND WAVORIUM_JUCE_PATCHES_OF_${CMAKE_MATCH_1} ${patch_file})
+endforeach()
+list(REMOVE_DUPLICATES WAVORIUM_PATCHED_JUCE_MODULES)
+
+foreach(module IN LISTS WAVORIUM_PATCHED_JUCE_MODULES)
+    set(source_dir ${JUCE_MODULES_DIR}/${module})
+    set(patched_dir ${WAVORIUM_PATCHED_JUCE_MODULES_DIR}/${module})
+
+    # The copy is made again whenever a patch or the installed module changes.
+    set(fingerprint "${JUCE_VERSION}")
+    foreach(patch_file IN LISTS WAVORIUM_JUCE_PATCHES_OF_${module})
+        file(SHA256 ${patch_file} patch_hash)
+        string(APPEND fingerprint " ${patch_hash}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patch_file})
+    endforeach()
+    file(TIMESTAMP ${source_dir}/${module}.h module_time UTC)
+    string(APPEND fingerprint " ${module_time}")
+
+    set(stamp_file ${patched_dir}.stamp)
+    set(old_fingerprint "")
+    if(EXISTS ${stamp_file})
+        file(READ ${stamp_file} old_fingerprint)
+    endif()
+
+    if(NOT old_fingerprint STREQUAL fingerprint OR NOT EXISTS ${patched_dir})
+        file(REMOVE_RECURSE ${patched_dir} ${stamp_file})
+        file(COPY ${source_dir} DESTINATION ${WAVORIUM_PATCHED_JUCE_MODULES_DIR})
+
+        foreach(patch_file IN LISTS WAVORIUM_JUCE_PATCHES_OF_${module})
+            execute_process(
+                COMMAND ${WAVORIUM_PATCH_PROGRAM} -p1 --forward --batch --silent -d ${WAVORIUM_PATCHED_JUCE_MODULES_DIR} -i ${patch_file}
+                RESULT_VARIABLE patch_result
+                OUTPUT_VARIABLE patch_output
+                ERROR_VARIABLE patch_output)
+            if(NOT patch_result EQUAL 0)
+                file(REMOVE_RECURSE ${patched_dir})
+                message(FATAL_ERROR "The framework patch ${patch_file} does not apply to ${source_dir}:\n${patch_output}")
+            endif()
+        endforeach()
+
+        file(WRITE ${stamp_file} "${fingerprint}")
+    endif()
+
+    # The module's sources compile from the patched copy.
+    get_target_property(module_sources ${module} INTERFACE_SOURCES)
+    string(REPLACE "${source_dir}/" "${patched_dir}/" module_sources "${module_sources}")
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "${module_sources}")
+endforeach()
+
+if(WAVORIUM_PATCHED_JUCE_MODULES)
+    target_include_directories(wavorium_juce BEFORE PRIVATE ${WAVORIUM_PATCHED_JUCE_MODULES_DIR})
+endif()
+
+# The framework's own tests of its text classes, which a unit test runs against the patched UTF-8
+# decoding (juce_core-utf8-invalid-bytes.patch), are compiled into the core's one file.
+set_source_files_properties(${WAVORIUM_PATCHED_JUCE_MODULES_DIR}/juce_core/juce_core.cpp
     TARGET_DIRECTORY wavorium_juce PROPERTIES COMPILE_DEFINITIONS JUCE_UNIT_TESTS=1)
 
 target_link_libraries(wavorium_juce
