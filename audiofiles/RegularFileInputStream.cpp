@@ -1,5 +1,6 @@
 #include "audiofiles/RegularFileInputStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,28 +42,34 @@ std::unique_ptr<RegularFileInputStream> RegularFileInputStream::reopen() const
 std::unique_ptr<juce::AudioFormatReader> RegularFileInputStream::createReaderFor (juce::AudioFormatManager& formats,
                                                                                   const juce::File& file)
 {
-    std::unique_ptr<RegularFileInputStream> opened;
+    // Opened only when a format claims the file; each attempt reads a copy of its own.
+    if (std::none_of (formats.begin(), formats.end(), [&file] (auto* format) { return format->canHandleFile (file); }))
+        return {};
 
+    const RegularFileInputStream opened (file);
+    return opened.openedOk() ? createReaderFor (formats, file, opened) : nullptr;
+}
+
+std::unique_ptr<juce::AudioFormatReader> RegularFileInputStream::createReaderFor (juce::AudioFormatManager& formats,
+                                                                                  const juce::File& file,
+                                                                                  const RegularFileInputStream& opened)
+{
     for (auto* format : formats)
-    {
-        if (! format->canHandleFile (file))
-            continue;
-
-        // Opened once, when a format first claims the file; each attempt reads a copy of its own.
-        if (opened == nullptr)
-        {
-            opened = std::make_unique<RegularFileInputStream> (file);
-
-            if (! opened->openedOk())
-                return {};
-        }
-
-        if (auto stream = opened->reopen())
-            if (auto* reader = format->createReaderFor (stream.release(), true))
-                return std::unique_ptr<juce::AudioFormatReader> (reader);
-    }
+        if (format->canHandleFile (file))
+            if (auto stream = opened.reopen())
+                if (auto* reader = format->createReaderFor (stream.release(), true))
+                    return std::unique_ptr<juce::AudioFormatReader> (reader);
 
     return {};
+}
+
+bool RegularFileInputStream::isFileAt (const juce::File& path) const
+{
+    struct stat opened {}, named {};
+
+    return fd >= 0 && path.getFullPathName().isNotEmpty() && ::fstat (fd, &opened) == 0
+        && ::stat (path.getFullPathName().toRawUTF8(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 juce::int64 RegularFileInputStream::getTotalLength()

@@ -33,6 +33,14 @@ public:
     static std::unique_ptr<juce::AudioFormatReader> createReaderFor (juce::AudioFormatManager& formats,
                                                                      const juce::File& file);
 
+    /** The same, read through another stream on an open file; the file's name picks the formats. */
+    static std::unique_ptr<juce::AudioFormatReader> createReaderFor (juce::AudioFormatManager& formats,
+                                                                     const juce::File& file,
+                                                                     const RegularFileInputStream& opened);
+
+    /** Whether the path still names the file this stream reads (the same device and inode). */
+    bool isFileAt (const juce::File& path) const;
+
     juce::int64 getTotalLength() override;
     bool isExhausted() override;
     int read (void* destBuffer, int maxBytesToRead) override;

@@ -142,6 +142,14 @@ public:
         file was moved or written in their place): saving in place would overwrite that file. */
     juce::Array<juce::File> getReplacedFiles() const;
 
+    /** Files of the document that are gone and whose folder is missing or no longer on the disk it
+        was on when they were opened or saved (a card taken out, its mount point left): writing them
+        again there would put the recording where the user will not find it. */
+    juce::Array<juce::File> getFilesAwayFromTheirDisk() const;
+
+    /** The message shown when a save in place would write into such a folder. */
+    static juce::String folderLeftItsDiskText (const juce::Array<juce::File>& away);
+
 private:
     using Body = std::function<void()>;
 
@@ -218,6 +226,10 @@ private:
     };
 
     static FileIdentity identityOf (const juce::File& file);
+    static std::optional<juce::uint64> deviceOfFolder (const juce::File& file);
+    /** Refuses a save into the document's own files while one of them is away from its disk;
+        true when it refused (the error is shown and the callback told). */
+    bool refuseSaveAwayFromTheDisk (const SaveCallback& callback);
     void setFiles (const juce::Array<juce::File>& newFiles);
 
     void followMoves (const juce::Array<AppNotificationCenter::FilePair>& moves);
@@ -236,6 +248,7 @@ private:
     juce::ListenerList<Listener> listeners;
     juce::Array<juce::File> files;
     std::vector<FileIdentity> fileIdentities;   // one per file, taken when it was opened or saved
+    std::vector<std::optional<juce::uint64>> folderDevices;   // the device of each file's folder then
     double sampleRate = 0.0;
     int numChannels = 0;
     WaveCutList cutList;
