@@ -1,4 +1,7 @@
 #include "audiofiles/RegularFileInputStream.h"
+#include "audiofiles/CheckedAudioFormatReader.h"
+#include "audiofiles/VorbisChannelOrder.h"
+#include "audiofiles/WavAudioFormatReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,10 +58,34 @@ std::unique_ptr<juce::AudioFormatReader> RegularFileInputStream::createReaderFor
                                                                                   const RegularFileInputStream& opened)
 {
     for (auto* format : formats)
-        if (format->canHandleFile (file))
-            if (auto stream = opened.reopen())
-                if (auto* reader = format->createReaderFor (stream.release(), true))
-                    return std::unique_ptr<juce::AudioFormatReader> (reader);
+    {
+        if (! format->canHandleFile (file))
+            continue;
+
+        auto stream = opened.reopen();
+
+        if (stream == nullptr)
+            continue;
+
+        auto& readStream = *stream;   // owned by the reader once it is made
+        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+
+        if (reader == nullptr)
+            continue;
+
+        // A header that could not be read whole would show part of the file as all of it.
+        if (readStream.getNumFailedReads() != 0)
+            return {};
+
+        if (dynamic_cast<juce::mod::WavAudioFormatReader*> (reader.get()) != nullptr)
+            return reader;   // reports failed reads itself
+
+        const auto* channelMap = dynamic_cast<juce::OggVorbisAudioFormat*> (format) != nullptr
+                                     ? VorbisChannelOrder::vorbisIndices ((int) reader->numChannels)
+                                     : nullptr;
+
+        return std::make_unique<CheckedAudioFormatReader> (std::move (reader), readStream, channelMap);
+    }
 
     return {};
 }
@@ -80,7 +107,7 @@ juce::int64 RegularFileInputStream::getTotalLength()
 
 bool RegularFileInputStream::isExhausted()
 {
-    return position >= getTotalLength();
+    return lastReadFailed || position >= getTotalLength();
 }
 
 int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
@@ -104,6 +131,8 @@ int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
             if (readError == 0)
                 readError = errno != 0 ? errno : EIO;
 
+            ++numFailedReads;
+            lastReadFailed = true;
             break;
         }
 
@@ -112,6 +141,7 @@ int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
 
         total += (int) numRead;
         position += numRead;
+        lastReadFailed = false;
     }
 
     return total;

@@ -162,6 +162,27 @@ void WaveCutListDocumentImpl::showError (const juce::String& message)
         errorBox (message);
 }
 
+void WaveCutListDocumentImpl::showLoadFailure (const juce::Array<juce::File>& failedFiles)
+{
+    // A name that cannot be used was already refused with a box of its own.
+    if (failedFiles.isEmpty() || DiskName::firstUnreadable (failedFiles) != juce::File())
+        return;
+
+    // A double click in a list that opens a selected row loads the row twice: one box for both.
+    const auto now = juce::Time::getMillisecondCounter();
+    const bool sameClick = failedFiles == lastFailedLoad
+                           && now - lastFailedLoadTime <= (juce::uint32) juce::MouseEvent::getDoubleClickTimeout();
+    lastFailedLoad = failedFiles;
+    lastFailedLoadTime = now;
+
+    if (sameClick)
+        return;
+
+    const auto& first = failedFiles.getReference (0);
+    const auto name = failedFiles.size() > 1 ? getMultiMonoSetName (first) + ".wav" : first.getFileName();
+    showError ("failed to open " + name.quoted());
+}
+
 //==============================================================================
 WaveCutListDocumentImpl::FileIdentity WaveCutListDocumentImpl::identityOf (const juce::File& file)
 {
@@ -801,7 +822,7 @@ void WaveCutListDocumentImpl::reset()
     ++generation;
 }
 
-juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& filesToLoad)
+juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& filesToLoad, bool keepOnFailure)
 {
     const auto newFiles = filesToLoad;   // may be the document's own list, as in a reload
 
@@ -812,6 +833,17 @@ juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& 
         return juce::Result::fail ("failed to open");
     }
 
+    WaveSourceFile::Ptr source;
+
+    // A recording the user chose that cannot be opened leaves the one open as it was.
+    if (keepOnFailure)
+    {
+        source = WaveSourceFile::create (context->formatManager, newFiles, false);
+
+        if (source == nullptr)
+            return juce::Result::fail ("failed to open");
+    }
+
     if (hasChangedSinceSaved())
         setChangedFlag (false);
 
@@ -820,7 +852,10 @@ juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& 
 
     auto result = juce::Result::ok();
 
-    if (auto source = WaveSourceFile::create (context->formatManager, newFiles, false))
+    if (source == nullptr)
+        source = WaveSourceFile::create (context->formatManager, newFiles, false);
+
+    if (source != nullptr)
     {
         setFiles (newFiles);
         bitsPerSample = (int) source->reader->bitsPerSample;
@@ -907,8 +942,15 @@ void WaveCutListDocumentImpl::loadFilesAsync (const juce::Array<juce::File>& fil
                         callback = std::move (callback)] (juce::FileBasedDocument::SaveResult result)
     {
         auto* self = weakThis.get();
-        const bool loaded = self != nullptr && result == juce::FileBasedDocument::savedOk
-                            && self->loadFiles (filesToLoad).wasOk();
+        bool loaded = false;
+
+        if (self != nullptr && result == juce::FileBasedDocument::savedOk)
+        {
+            loaded = self->loadFiles (filesToLoad, true).wasOk();
+
+            if (! loaded)
+                self->showLoadFailure (filesToLoad);
+        }
 
         if (callback)
             callback (loaded);

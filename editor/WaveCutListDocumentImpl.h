@@ -91,8 +91,9 @@ public:
     void filesChanged (const juce::Array<juce::File>& changedFiles) override;
 
     /** Opens one file or the member files of a multi-mono set, in channel order, and takes over the
-        source's metadata. Fails with "failed to open", leaving the document empty. */
-    juce::Result loadFiles (const juce::Array<juce::File>& filesToLoad);
+        source's metadata. Fails with "failed to open", leaving the document empty, or as it was when
+        keepOnFailure is set (a load the user asked for). */
+    juce::Result loadFiles (const juce::Array<juce::File>& filesToLoad, bool keepOnFailure = false);
 
     /** The recording's metadata as the writer receives it (of a multi-mono set: the first
         member's, which the editor shows and edits). */
@@ -241,6 +242,7 @@ private:
     void closeNow();
     bool computeCanSaveInPlace() const;
     void showError (const juce::String& message);
+    void showLoadFailure (const juce::Array<juce::File>& failedFiles);
 
     AppContext* const context;
     std::unique_ptr<juce::UndoManager> undoManager;
@@ -268,6 +270,8 @@ private:
 
     std::unique_ptr<WaveDocumentJobRunner> jobs;
     ErrorBox errorBox;
+    juce::Array<juce::File> lastFailedLoad;   // and when its box was shown: one box per double click
+    juce::uint32 lastFailedLoadTime = 0;
     QuestionBox questionBox;
     SaveAsChooser saveAsChooser;
     int runningJobs = 0;
