@@ -39,7 +39,9 @@ MainWindowImpl::MainWindowImpl (const juce::String& title, AppContext* contextTo
     addKeyListener (&commandKeys);
     addKeyListener (&focusReturningKeys);
     juce::Desktop::getInstance().addFocusChangeListener (this);
-    juce::Desktop::getInstance().addGlobalMouseListener (&pressListener);
+    // Presses that matter are in the panes, all in this window: a listener on the window hears them
+    // without the desktop's pointer poll, which a global mouse listener keeps running.
+    addMouseListener (&pressListener, true);
     setMenuBar (this);
 
     // The menu bar took its height from the content: the pane's own size sets the window's first size.
@@ -77,7 +79,7 @@ MainWindowImpl::~MainWindowImpl()
     if (commands.getFirstCommandTarget (0) == this)
         commands.setFirstCommandTarget (nullptr);
 
-    juce::Desktop::getInstance().removeGlobalMouseListener (&pressListener);
+    removeMouseListener (&pressListener);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     removeKeyListener (&focusReturningKeys);
     removeKeyListener (&commandKeys);

@@ -92,7 +92,7 @@ private:
         MainWindowImpl& window;
     };
 
-    /** Every press on the desktop: the window notes the presses in its panes. */
+    /** Every press in the window: the window notes the presses in its panes. */
     struct PressListener : juce::MouseListener
     {
         explicit PressListener (MainWindowImpl& w) : window (w) {}

@@ -8,47 +8,61 @@
 
 namespace
 {
-// About a frame: the delay a missed expose or key can still have.
-constexpr int checkIntervalMs = 15;
+::Display* getDisplay()
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
+
+/** The framework's connection, or -1 when there is none. */
+int getConnection()
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr)
+        return -1;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return juce::X11Symbols::getInstance()->xConnectionNumber (display);
+}
+
+/** The loop keeps one check per connection: the first object registers it, the last one removes it. */
+int instances = 0;
 } // namespace
 
 QueuedXEventDispatcher::QueuedXEventDispatcher()
 {
-    startTimer (checkIntervalMs);
+    // The display opens with the first window; this object is made for one.
+    juce::XWindowSystem::getInstance();
+    connection = getConnection();
+
+    if (connection >= 0 && instances++ == 0)
+        juce::LinuxEventLoopInternal::registerQueuedDataCheck (connection, [] { return hasQueuedEvents(); });
 }
 
 QueuedXEventDispatcher::~QueuedXEventDispatcher()
 {
-    stopTimer();
+    if (connection >= 0 && --instances == 0)
+        juce::LinuxEventLoopInternal::unregisterQueuedDataCheck (connection);
 }
 
-bool QueuedXEventDispatcher::dispatchQueuedEvents()
+bool QueuedXEventDispatcher::hasQueuedEvents()
 {
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* display = getDisplay();
 
     if (display == nullptr)
         return false;
 
-    auto* x = juce::X11Symbols::getInstance();
-    int connection = -1;
-
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-
-        // Only what is queued already: no reading from the connection here.
-        if (x->xEventsQueued (display, QueuedAlready) <= 0)
-            return false;
-
-        connection = x->xConnectionNumber (display);
-    }
-
-    // The framework's own handler of the connection, which takes every queued event in turn.
-    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
-    return true;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready) > 0;
 }
 
-void QueuedXEventDispatcher::timerCallback()
+bool QueuedXEventDispatcher::dispatchQueuedEvents()
 {
-    dispatchQueuedEvents();
+    if (! hasQueuedEvents())
+        return false;
+
+    // The framework's own handler of the connection, which takes every queued event in turn.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (getConnection());
+    return true;
 }

@@ -1,6 +1,74 @@
 # One compiled copy of the JUCE modules, shared by the program, the tests and the benchmarks.
 add_library(wavorium_juce STATIC)
 
+# Named patches of the framework: cmake/juce-patches/<module>-<what>.patch, made with paths from the
+# modules folder (a/<module>/...). A patched module is copied into the build tree, patched there and
+# compiled from there; its headers come before the installed ones for everything built on it.
+find_program(WAVORIUM_PATCH_PROGRAM patch REQUIRED)
+file(GLOB WAVORIUM_JUCE_PATCHES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch)
+list(SORT WAVORIUM_JUCE_PATCHES)
+set(WAVORIUM_PATCHED_JUCE_MODULES_DIR ${CMAKE_BINARY_DIR}/juce-patched-modules)
+set(WAVORIUM_PATCHED_JUCE_MODULES)
+
+foreach(patch_file IN LISTS WAVORIUM_JUCE_PATCHES)
+    get_filename_component(patch_name ${patch_file} NAME)
+    if(NOT patch_name MATCHES "^(juce_[a-z_]+)-")
+        message(FATAL_ERROR "${patch_name}: a framework patch is named <module>-<what>.patch")
+    endif()
+    list(APPEND WAVORIUM_PATCHED_JUCE_MODULES ${CMAKE_MATCH_1})
+    list(APPEND WAVORIUM_JUCE_PATCHES_OF_${CMAKE_MATCH_1} ${patch_file})
+endforeach()
+list(REMOVE_DUPLICATES WAVORIUM_PATCHED_JUCE_MODULES)
+
+foreach(module IN LISTS WAVORIUM_PATCHED_JUCE_MODULES)
+    set(source_dir ${JUCE_MODULES_DIR}/${module})
+    set(patched_dir ${WAVORIUM_PATCHED_JUCE_MODULES_DIR}/${module})
+
+    # The copy is made again whenever a patch or the installed module changes.
+    set(fingerprint "${JUCE_VERSION}")
+    foreach(patch_file IN LISTS WAVORIUM_JUCE_PATCHES_OF_${module})
+        file(SHA256 ${patch_file} patch_hash)
+        string(APPEND fingerprint " ${patch_hash}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patch_file})
+    endforeach()
+    file(TIMESTAMP ${source_dir}/${module}.h module_time UTC)
+    string(APPEND fingerprint " ${module_time}")
+
+    set(stamp_file ${patched_dir}.stamp)
+    set(old_fingerprint "")
+    if(EXISTS ${stamp_file})
+        file(READ ${stamp_file} old_fingerprint)
+    endif()
+
+    if(NOT old_fingerprint STREQUAL fingerprint OR NOT EXISTS ${patched_dir})
+        file(REMOVE_RECURSE ${patched_dir} ${stamp_file})
+        file(COPY ${source_dir} DESTINATION ${WAVORIUM_PATCHED_JUCE_MODULES_DIR})
+
+        foreach(patch_file IN LISTS WAVORIUM_JUCE_PATCHES_OF_${module})
+            execute_process(
+                COMMAND ${WAVORIUM_PATCH_PROGRAM} -p1 --forward --batch --silent -d ${WAVORIUM_PATCHED_JUCE_MODULES_DIR} -i ${patch_file}
+                RESULT_VARIABLE patch_result
+                OUTPUT_VARIABLE patch_output
+                ERROR_VARIABLE patch_output)
+            if(NOT patch_result EQUAL 0)
+                file(REMOVE_RECURSE ${patched_dir})
+                message(FATAL_ERROR "The framework patch ${patch_file} does not apply to ${source_dir}:\n${patch_output}")
+            endif()
+        endforeach()
+
+        file(WRITE ${stamp_file} "${fingerprint}")
+    endif()
+
+    # The module's sources compile from the patched copy.
+    get_target_property(module_sources ${module} INTERFACE_SOURCES)
+    string(REPLACE "${source_dir}/" "${patched_dir}/" module_sources "${module_sources}")
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "${module_sources}")
+endforeach()
+
+if(WAVORIUM_PATCHED_JUCE_MODULES)
+    target_include_directories(wavorium_juce BEFORE PRIVATE ${WAVORIUM_PATCHED_JUCE_MODULES_DIR})
+endif()
+
 target_link_libraries(wavorium_juce
     PRIVATE
         juce::juce_core

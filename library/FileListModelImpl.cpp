@@ -152,7 +152,6 @@ FileListModelImpl::FileListModelImpl (AppContext* contextToUse)
     context->notificationCenter.addListener (this);
     loadedItems.reserve (128);
     handBack.reserve (128);
-    populateThread.startThread();
 }
 
 FileListModelImpl::~FileListModelImpl()
@@ -163,7 +162,6 @@ FileListModelImpl::~FileListModelImpl()
     // Every client comes off the thread (waiting for a read in progress) before it stops, so no
     // entry is freed under a running read.
     emptyPopulateThread();
-    populateThread.stopThread (1000);
     cancelPendingUpdate();
 
     context->notificationCenter.removeListener (this);
@@ -413,6 +411,11 @@ void FileListModelImpl::feedPopulateThread()
 {
     const juce::ScopedLock sl (pendingLock);
 
+    // The thread runs only while there are files to read: idle, it would still wake twice a second.
+    // Only the message thread starts and stops it; the thread itself feeds itself while it runs.
+    if (! pending.empty() && ! populateThread.isThreadRunning())
+        populateThread.startThread();
+
     while (! pending.empty() && populateThread.getNumClients() < populateWindow)
     {
         auto* entry = pending.front();
@@ -463,6 +466,8 @@ void FileListModelImpl::emptyPopulateThread()
     // getClient releases the thread's list lock before the removal waits for a running read.
     while (auto* client = populateThread.getClient (0))
         populateThread.removeTimeSliceClient (client);
+
+    populateThread.stopThread (1000);
 }
 
 void FileListModelImpl::itemRead (ItemEntry& entry)
@@ -590,6 +595,10 @@ void FileListModelImpl::timerCallback()
         return;
 
     stopTimer();
+
+    // Every file is read: the thread ends until there is more to read.
+    populateThread.stopThread (1000);
+
     regroup();
     sendChangeMessage();
 }

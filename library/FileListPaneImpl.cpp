@@ -74,7 +74,6 @@ FileListPaneImpl::FileListPaneImpl (AppContext* context, FileListModel* fileList
 {
     jassert (ctx != nullptr && model != nullptr);
 
-    juce::Desktop::getInstance().addGlobalMouseListener (&marginClickHook);
     setOpaque (true);
 
     addChildComponent (filterBar);
@@ -878,17 +877,20 @@ bool FileListPaneImpl::FLPTableListBox::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 FileListPaneImpl::TableMarginClickHook::TableMarginClickHook (FLPTableListBox* t) : table (t)
 {
+    // A listener on the table and its parts, not on the desktop: a global one keeps the desktop's
+    // pointer poll running.
+    table->addMouseListener (this, true);
 }
 
 FileListPaneImpl::TableMarginClickHook::~TableMarginClickHook()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    table->removeMouseListener (this);
 }
 
 void FileListPaneImpl::TableMarginClickHook::mouseUp (const juce::MouseEvent& e)
 {
-    // Every window's mouse-ups arrive here: only those inside the table count. The table itself
-    // already tells its model about clicks on its own background.
+    // Mouse-ups of the table and all its parts arrive here: only those inside its area count (a drag
+    // may end elsewhere). The table itself already tells its model about clicks on its own background.
     auto* source = e.eventComponent;
 
     if (source == nullptr || source == table || ! table->isParentOf (source))

@@ -109,7 +109,7 @@ public:
     };
 
     /** Gives the row area right of the last column, where the table reports no cell click, the
-        context menu; it listens to every mouse-up of the application. */
+        context menu; it listens to the mouse-ups of the table and all its parts. */
     class TableMarginClickHook : public juce::MouseListener
     {
     public:

@@ -59,3 +59,52 @@ TEST (FileListModel, ANoticeNamingEveryFileOnTheReadingThreadLeavesNoneUnread)
         }
     }
 }
+
+namespace
+{
+/** How many threads of this process carry the name. */
+int threadsNamed (const juce::String& name)
+{
+    int count = 0;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name)
+            ++count;
+
+    return count;
+}
+} // namespace
+
+// An idle reading thread still wakes twice a second: it runs only while there are files to read,
+// and starts again for the next folder, a refresh or a file that changed.
+TEST (FileListModel, TheReadingThreadRunsOnlyWhileFilesAreRead)
+{
+    const auto bytes = makeWav ({});
+    ModelFixture fx;
+    const auto dir = fx.files["Listed"];
+    ASSERT_TRUE (dir.createDirectory());
+
+    for (int i = 0; i < 12; ++i)
+        dir.getChildFile (juce::String::formatted ("take%02d.wav", i)).replaceWithData (bytes.getData(), bytes.getSize());
+
+    fx.makeModel();
+    EXPECT_EQ (threadsNamed ("FilePopulate"), 0) << "nothing to read yet";
+
+    fx.listAndWait (dir);
+    ASSERT_EQ (fx.model->getNumItems(), 12);
+    EXPECT_EQ (fx.row ("take11.wav")->first().numChannels, 1);
+    EXPECT_EQ (threadsNamed ("FilePopulate"), 0) << "every file is read";
+
+    // The thread starts again for a refresh and for a file that changed.
+    fx.model->refresh();
+    ASSERT_TRUE (fx.waitIdle());
+    ASSERT_EQ (fx.model->getNumItems(), 12);
+    EXPECT_EQ (fx.row ("take00.wav")->first().numChannels, 1);
+
+    const auto stereo = makeWav ({ 2 });
+    ASSERT_TRUE (dir.getChildFile ("take03.wav").replaceWithData (stereo.getData(), stereo.getSize()));
+    fx.context->notificationCenter.notifyFilesChanged ({ dir.getChildFile ("take03.wav") });
+    ASSERT_TRUE (fx.waitIdle());
+    EXPECT_EQ (fx.row ("take03.wav")->first().numChannels, 2) << "the changed file is read again";
+    EXPECT_EQ (threadsNamed ("FilePopulate"), 0);
+}
