@@ -36,8 +36,10 @@ QueuedXEventDispatcher::QueuedXEventDispatcher()
     juce::XWindowSystem::getInstance();
     connection = getConnection();
 
-    if (connection >= 0 && instances++ == 0)
-        juce::LinuxEventLoopInternal::registerQueuedDataCheck (connection, [] { return hasQueuedEvents(); });
+    // The loop asks each time round, so the check only reads the queue's length: no lock, no
+    // call. Only the message thread uses the connection, and the display outlives the main window.
+    if (auto* display = getDisplay(); display != nullptr && connection >= 0 && instances++ == 0)
+        juce::LinuxEventLoopInternal::registerQueuedDataCheck (connection, [display] { return QLength (display) > 0; });
 }
 
 QueuedXEventDispatcher::~QueuedXEventDispatcher()

@@ -30,6 +30,9 @@ void WVRApplication::initialise (const juce::String&)
     // Caught from the start: a shutdown request during start-up quits once the message loop runs.
     systemQuitRequests = std::make_unique<SystemQuitRequests> ([this] { quitAtTheSystemsRequest(); });
 
+    // The single-instance lock is held: what a killed run left in the temporary folder is no one's.
+    tempFolderCleaner = std::make_unique<WaveTempFolderCleaner>();
+
     auto folder = getAppSettingsFolder();
     folder.createDirectory();
 
@@ -198,6 +201,8 @@ void WVRApplication::shutdown()
     context->deviceManager.closeAudioDevice();
 
     writeThumbnailCacheFile (context->thumbnailCache, getThumbnailsFile());
+
+    tempFolderCleaner.reset();
 
     juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
 }

@@ -5,6 +5,7 @@
 #include "app/SystemQuitRequests.h"
 #include "editor/WaveCutListDocumentImpl.h"
 #include "editor/WaveCutListPlayerImpl.h"
+#include "editor/WaveTempFolderCleaner.h"
 #include "library/FileListModelImpl.h"
 #include "library/LibraryRepositoryImpl.h"
 
@@ -42,6 +43,7 @@ private:
     juce::File getThumbnailsFile() const;
 
     std::unique_ptr<SystemQuitRequests> systemQuitRequests;
+    std::unique_ptr<WaveTempFolderCleaner> tempFolderCleaner;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<LibraryRepositoryImpl> libraryRepository;
     std::unique_ptr<FileListModelImpl> fileListModel;

@@ -3,17 +3,37 @@
 #include "audiofiles/RegularFileInputStream.h"
 #include "audiofiles/WavAudioFormat.h"
 
+namespace
+{
+std::vector<std::unique_ptr<juce::InputStream>> openMembers (const juce::Array<juce::File>& files)
+{
+    std::vector<std::unique_ptr<juce::InputStream>> streams;
+
+    for (const auto& file : files)
+    {
+        auto stream = std::make_unique<RegularFileInputStream> (file);
+        streams.push_back (stream->openedOk() ? std::move (stream) : nullptr);
+    }
+
+    return streams;
+}
+} // namespace
+
 MultiMonoWavAudioFormatReader::MultiMonoWavAudioFormatReader (const juce::Array<juce::File>& filesToRead)
+    : MultiMonoWavAudioFormatReader (filesToRead, openMembers (filesToRead))
+{
+}
+
+MultiMonoWavAudioFormatReader::MultiMonoWavAudioFormatReader (const juce::Array<juce::File>& filesToRead,
+                                                              std::vector<std::unique_ptr<juce::InputStream>> streams)
     : juce::AudioFormatReader (nullptr, "MultiMonoWav"),
       files (filesToRead)
 {
     juce::mod::WavAudioFormat format;
 
-    for (const auto& file : files)
+    for (auto& stream : streams)
     {
-        auto stream = std::make_unique<RegularFileInputStream> (file);
-
-        if (! stream->openedOk())
+        if (stream == nullptr)
             break;
 
         std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (stream.release(), true));

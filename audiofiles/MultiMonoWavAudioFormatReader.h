@@ -2,6 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <memory>
+#include <vector>
+
 /** Reads a multi-mono set (one mono WAV file per channel) as one stream: channel i comes from
     file i. Rate, length and metadata are those of the first file, the bit depth the deepest
     member's; a shorter member reads as silence past its end. Each member's own depth and metadata
@@ -10,6 +13,11 @@ class MultiMonoWavAudioFormatReader : public juce::AudioFormatReader
 {
 public:
     explicit MultiMonoWavAudioFormatReader (const juce::Array<juce::File>& files);
+
+    /** Reads the members through streams already open, one per file in the same order (a null
+        stream counts as a member that cannot be read). */
+    MultiMonoWavAudioFormatReader (const juce::Array<juce::File>& files,
+                                   std::vector<std::unique_ptr<juce::InputStream>> streams);
     ~MultiMonoWavAudioFormatReader() override;
 
     /** False when a member is missing, unreadable, not mono, at another sample rate than the

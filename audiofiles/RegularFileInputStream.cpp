@@ -1,5 +1,9 @@
 #include "audiofiles/RegularFileInputStream.h"
+#include "audiofiles/CheckedAudioFormatReader.h"
+#include "audiofiles/VorbisChannelOrder.h"
+#include "audiofiles/WavAudioFormatReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,28 +45,58 @@ std::unique_ptr<RegularFileInputStream> RegularFileInputStream::reopen() const
 std::unique_ptr<juce::AudioFormatReader> RegularFileInputStream::createReaderFor (juce::AudioFormatManager& formats,
                                                                                   const juce::File& file)
 {
-    std::unique_ptr<RegularFileInputStream> opened;
+    // Opened only when a format claims the file; each attempt reads a copy of its own.
+    if (std::none_of (formats.begin(), formats.end(), [&file] (auto* format) { return format->canHandleFile (file); }))
+        return {};
 
+    const RegularFileInputStream opened (file);
+    return opened.openedOk() ? createReaderFor (formats, file, opened) : nullptr;
+}
+
+std::unique_ptr<juce::AudioFormatReader> RegularFileInputStream::createReaderFor (juce::AudioFormatManager& formats,
+                                                                                  const juce::File& file,
+                                                                                  const RegularFileInputStream& opened)
+{
     for (auto* format : formats)
     {
         if (! format->canHandleFile (file))
             continue;
 
-        // Opened once, when a format first claims the file; each attempt reads a copy of its own.
-        if (opened == nullptr)
-        {
-            opened = std::make_unique<RegularFileInputStream> (file);
+        auto stream = opened.reopen();
 
-            if (! opened->openedOk())
-                return {};
-        }
+        if (stream == nullptr)
+            continue;
 
-        if (auto stream = opened->reopen())
-            if (auto* reader = format->createReaderFor (stream.release(), true))
-                return std::unique_ptr<juce::AudioFormatReader> (reader);
+        auto& readStream = *stream;   // owned by the reader once it is made
+        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+
+        if (reader == nullptr)
+            continue;
+
+        // A header that could not be read whole would show part of the file as all of it.
+        if (readStream.getNumFailedReads() != 0)
+            return {};
+
+        if (dynamic_cast<juce::mod::WavAudioFormatReader*> (reader.get()) != nullptr)
+            return reader;   // reports failed reads itself
+
+        const auto* channelMap = dynamic_cast<juce::OggVorbisAudioFormat*> (format) != nullptr
+                                     ? VorbisChannelOrder::vorbisIndices ((int) reader->numChannels)
+                                     : nullptr;
+
+        return std::make_unique<CheckedAudioFormatReader> (std::move (reader), readStream, channelMap);
     }
 
     return {};
+}
+
+bool RegularFileInputStream::isFileAt (const juce::File& path) const
+{
+    struct stat opened {}, named {};
+
+    return fd >= 0 && path.getFullPathName().isNotEmpty() && ::fstat (fd, &opened) == 0
+        && ::stat (path.getFullPathName().toRawUTF8(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 juce::int64 RegularFileInputStream::getTotalLength()
@@ -73,7 +107,7 @@ juce::int64 RegularFileInputStream::getTotalLength()
 
 bool RegularFileInputStream::isExhausted()
 {
-    return position >= getTotalLength();
+    return lastReadFailed || position >= getTotalLength();
 }
 
 int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
@@ -97,6 +131,8 @@ int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
             if (readError == 0)
                 readError = errno != 0 ? errno : EIO;
 
+            ++numFailedReads;
+            lastReadFailed = true;
             break;
         }
 
@@ -105,6 +141,7 @@ int RegularFileInputStream::read (void* destBuffer, int maxBytesToRead)
 
         total += (int) numRead;
         position += numRead;
+        lastReadFailed = false;
     }
 
     return total;

@@ -221,6 +221,12 @@ bool WavAudioFormatWriter::writeHeader()
     // written plainly, readers would take six tracks for 5.1.
     const bool extensible = isRF64 || channelMask != 0 || numChannels > 2;
     const bool isFloat = bitsPerSample >= 32 && ! int32Pcm;
+    // Float samples are not PCM: the WAVE rules ask for a format block with its extension size and a
+    // "fact" chunk with the frame count, which other programs miss otherwise. RF64 keeps that count in
+    // "ds64" instead. Integer files keep their plain 16-byte format block.
+    const bool factChunk = isFloat && ! isRF64;
+    const int fmtSize = extensible ? 40 : (isFloat ? 18 : 16);
+    const auto frameCount = (juce::uint32) juce::jmin (lengthInSamples, (juce::uint64) maxRiffSize);
 
     juce::MemoryOutputStream out ((size_t) headerSize + (size_t) chunksSize + dataChunkHeaderSize);
 
@@ -233,11 +239,13 @@ bool WavAudioFormatWriter::writeHeader()
         out.writeInt (28);
         out.writeInt64 ((juce::int64) riffSize);
         out.writeInt64 ((juce::int64) dataBytes);
-        out.writeRepeatedByte (0, 12); // sample count and table length
+        out.writeInt64 (isFloat ? (juce::int64) lengthInSamples : 0);   // the sample count
+        out.writeInt (0);                                                 // table length
     }
     else
     {
-        const int junkSize = extensible ? 28 : 52;
+        // Fills the fixed header, so the file can turn into RF64 (whose "ds64" takes this place).
+        const int junkSize = headerSize - 12 - 8 - (8 + fmtSize) - (factChunk ? 12 : 0);
         out.writeInt ((int) fourCC ("RIFF"));
         out.writeInt ((int) (juce::uint32) riffSize);
         out.writeInt ((int) fourCC ("WAVE"));
@@ -247,7 +255,7 @@ bool WavAudioFormatWriter::writeHeader()
     }
 
     out.writeInt ((int) fourCC ("fmt "));
-    out.writeInt (extensible ? 40 : 16);
+    out.writeInt (fmtSize);
     out.writeShort ((short) (extensible ? 0xfffe : (isFloat ? 3 : 1)));
     out.writeShort ((short) numChannels);
     out.writeInt ((int) clampToUint32 (sampleRate));
@@ -261,6 +269,17 @@ bool WavAudioFormatWriter::writeHeader()
         out.writeShort ((short) bitsPerSample);
         out.writeInt ((int) channelMask);
         writeSubFormatGuid (out, isFloat);
+    }
+    else if (isFloat)
+    {
+        out.writeShort (0);   // no extension
+    }
+
+    if (factChunk)
+    {
+        out.writeInt ((int) fourCC ("fact"));
+        out.writeInt (4);
+        out.writeInt ((int) frameCount);
     }
 
     jassert (out.getPosition() == headerSize);

@@ -162,6 +162,27 @@ void WaveCutListDocumentImpl::showError (const juce::String& message)
         errorBox (message);
 }
 
+void WaveCutListDocumentImpl::showLoadFailure (const juce::Array<juce::File>& failedFiles)
+{
+    // A name that cannot be used was already refused with a box of its own.
+    if (failedFiles.isEmpty() || DiskName::firstUnreadable (failedFiles) != juce::File())
+        return;
+
+    // A double click in a list that opens a selected row loads the row twice: one box for both.
+    const auto now = juce::Time::getMillisecondCounter();
+    const bool sameClick = failedFiles == lastFailedLoad
+                           && now - lastFailedLoadTime <= (juce::uint32) juce::MouseEvent::getDoubleClickTimeout();
+    lastFailedLoad = failedFiles;
+    lastFailedLoadTime = now;
+
+    if (sameClick)
+        return;
+
+    const auto& first = failedFiles.getReference (0);
+    const auto name = failedFiles.size() > 1 ? getMultiMonoSetName (first) + ".wav" : first.getFileName();
+    showError ("failed to open " + name.quoted());
+}
+
 //==============================================================================
 WaveCutListDocumentImpl::FileIdentity WaveCutListDocumentImpl::identityOf (const juce::File& file)
 {
@@ -174,13 +195,71 @@ WaveCutListDocumentImpl::FileIdentity WaveCutListDocumentImpl::identityOf (const
              (juce::int64) info.st_mtim.tv_sec * 1000000000 + (juce::int64) info.st_mtim.tv_nsec };
 }
 
+std::optional<juce::uint64> WaveCutListDocumentImpl::deviceOfFolder (const juce::File& file)
+{
+    struct stat info {};
+    const auto folder = file.getParentDirectory().getFullPathName();
+
+    if (file.getFullPathName().isEmpty() || ::stat (folder.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return std::nullopt;
+
+    return (juce::uint64) info.st_dev;
+}
+
 void WaveCutListDocumentImpl::setFiles (const juce::Array<juce::File>& newFiles)
 {
     files = newFiles;
     fileIdentities.clear();
+    folderDevices.clear();
 
     for (auto& file : files)
+    {
         fileIdentities.push_back (identityOf (file));
+        folderDevices.push_back (deviceOfFolder (file));
+    }
+}
+
+juce::Array<juce::File> WaveCutListDocumentImpl::getFilesAwayFromTheirDisk() const
+{
+    juce::Array<juce::File> away;
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto& file = files.getReference (i);
+
+        if (identityOf (file).known)
+            continue;
+
+        // A folder is the one it was while it is on the same disk; a mount point left behind by a
+        // card that was taken out is a folder of another disk.
+        const auto then = i < (int) folderDevices.size() ? folderDevices[(size_t) i] : std::nullopt;
+        const auto now = deviceOfFolder (file);
+
+        if (! then.has_value() || ! now.has_value() || *then != *now)
+            away.add (file);
+    }
+
+    return away;
+}
+
+juce::String WaveCutListDocumentImpl::folderLeftItsDiskText (const juce::Array<juce::File>& away)
+{
+    return "The folder of " + quotedNames (away) + " is no longer on the disk it came from; nothing was saved.";
+}
+
+bool WaveCutListDocumentImpl::refuseSaveAwayFromTheDisk (const SaveCallback& callback)
+{
+    const auto away = getFilesAwayFromTheirDisk();
+
+    if (away.isEmpty())
+        return false;
+
+    showError (folderLeftItsDiskText (away));
+
+    if (callback)
+        callback (juce::FileBasedDocument::failedToWriteToFile);
+
+    return true;
 }
 
 juce::Array<juce::File> WaveCutListDocumentImpl::getReplacedFiles() const
@@ -743,7 +822,7 @@ void WaveCutListDocumentImpl::reset()
     ++generation;
 }
 
-juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& filesToLoad)
+juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& filesToLoad, bool keepOnFailure)
 {
     const auto newFiles = filesToLoad;   // may be the document's own list, as in a reload
 
@@ -754,6 +833,17 @@ juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& 
         return juce::Result::fail ("failed to open");
     }
 
+    WaveSourceFile::Ptr source;
+
+    // A recording the user chose that cannot be opened leaves the one open as it was.
+    if (keepOnFailure)
+    {
+        source = WaveSourceFile::create (context->formatManager, newFiles, false);
+
+        if (source == nullptr)
+            return juce::Result::fail ("failed to open");
+    }
+
     if (hasChangedSinceSaved())
         setChangedFlag (false);
 
@@ -762,7 +852,10 @@ juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& 
 
     auto result = juce::Result::ok();
 
-    if (auto source = WaveSourceFile::create (context->formatManager, newFiles, false))
+    if (source == nullptr)
+        source = WaveSourceFile::create (context->formatManager, newFiles, false);
+
+    if (source != nullptr)
     {
         setFiles (newFiles);
         bitsPerSample = (int) source->reader->bitsPerSample;
@@ -849,8 +942,15 @@ void WaveCutListDocumentImpl::loadFilesAsync (const juce::Array<juce::File>& fil
                         callback = std::move (callback)] (juce::FileBasedDocument::SaveResult result)
     {
         auto* self = weakThis.get();
-        const bool loaded = self != nullptr && result == juce::FileBasedDocument::savedOk
-                            && self->loadFiles (filesToLoad).wasOk();
+        bool loaded = false;
+
+        if (self != nullptr && result == juce::FileBasedDocument::savedOk)
+        {
+            loaded = self->loadFiles (filesToLoad, true).wasOk();
+
+            if (! loaded)
+                self->showLoadFailure (filesToLoad);
+        }
 
         if (callback)
             callback (loaded);
@@ -905,6 +1005,9 @@ void WaveCutListDocumentImpl::saveInPlaceOrAs (SaveCallback callback)
 {
     if (! saveInPlacePossible)
         return saveAsAsync (std::move (callback));
+
+    if (refuseSaveAwayFromTheDisk (callback))
+        return;
 
     // Another recording moved or written to the document's path, or the recording written again in
     // its place, would be overwritten: ask first.
@@ -1055,6 +1158,10 @@ void WaveCutListDocumentImpl::render (const juce::Array<juce::File>& targets, Sa
 
 void WaveCutListDocumentImpl::launchRender (const juce::Array<juce::File>& targets, SaveCallback callback)
 {
+    // Asked again after the temporary copy: the disk may have gone meanwhile.
+    if (targets == files && refuseSaveAwayFromTheDisk (callback))
+        return;
+
     juce::Array<juce::File> created, rewritten;
 
     for (auto& target : targets)
@@ -1165,6 +1272,11 @@ void WaveCutListDocumentImpl::followMoves (const juce::Array<AppNotificationCent
     // The program renamed the files or a folder above them: the same files on disk, so the
     // identities taken when they were opened stay, and another file put in their place by another
     // program is still told apart from them.
+    // A file the program moved is in the folder it was moved to.
+    for (int i = 0; i < files.size() && i < (int) folderDevices.size(); ++i)
+        if (followed.getReference (i) != files.getReference (i))
+            folderDevices[(size_t) i] = deviceOfFolder (followed.getReference (i));
+
     files = followed;
     saveInPlacePossible = computeCanSaveInPlace();
 

@@ -91,8 +91,9 @@ public:
     void filesChanged (const juce::Array<juce::File>& changedFiles) override;
 
     /** Opens one file or the member files of a multi-mono set, in channel order, and takes over the
-        source's metadata. Fails with "failed to open", leaving the document empty. */
-    juce::Result loadFiles (const juce::Array<juce::File>& filesToLoad);
+        source's metadata. Fails with "failed to open", leaving the document empty, or as it was when
+        keepOnFailure is set (a load the user asked for). */
+    juce::Result loadFiles (const juce::Array<juce::File>& filesToLoad, bool keepOnFailure = false);
 
     /** The recording's metadata as the writer receives it (of a multi-mono set: the first
         member's, which the editor shows and edits). */
@@ -141,6 +142,14 @@ public:
     /** Files of the document that exist but are no longer the files it opened or last saved (another
         file was moved or written in their place): saving in place would overwrite that file. */
     juce::Array<juce::File> getReplacedFiles() const;
+
+    /** Files of the document that are gone and whose folder is missing or no longer on the disk it
+        was on when they were opened or saved (a card taken out, its mount point left): writing them
+        again there would put the recording where the user will not find it. */
+    juce::Array<juce::File> getFilesAwayFromTheirDisk() const;
+
+    /** The message shown when a save in place would write into such a folder. */
+    static juce::String folderLeftItsDiskText (const juce::Array<juce::File>& away);
 
 private:
     using Body = std::function<void()>;
@@ -218,6 +227,10 @@ private:
     };
 
     static FileIdentity identityOf (const juce::File& file);
+    static std::optional<juce::uint64> deviceOfFolder (const juce::File& file);
+    /** Refuses a save into the document's own files while one of them is away from its disk;
+        true when it refused (the error is shown and the callback told). */
+    bool refuseSaveAwayFromTheDisk (const SaveCallback& callback);
     void setFiles (const juce::Array<juce::File>& newFiles);
 
     void followMoves (const juce::Array<AppNotificationCenter::FilePair>& moves);
@@ -229,6 +242,7 @@ private:
     void closeNow();
     bool computeCanSaveInPlace() const;
     void showError (const juce::String& message);
+    void showLoadFailure (const juce::Array<juce::File>& failedFiles);
 
     AppContext* const context;
     std::unique_ptr<juce::UndoManager> undoManager;
@@ -236,6 +250,7 @@ private:
     juce::ListenerList<Listener> listeners;
     juce::Array<juce::File> files;
     std::vector<FileIdentity> fileIdentities;   // one per file, taken when it was opened or saved
+    std::vector<std::optional<juce::uint64>> folderDevices;   // the device of each file's folder then
     double sampleRate = 0.0;
     int numChannels = 0;
     WaveCutList cutList;
@@ -255,6 +270,8 @@ private:
 
     std::unique_ptr<WaveDocumentJobRunner> jobs;
     ErrorBox errorBox;
+    juce::Array<juce::File> lastFailedLoad;   // and when its box was shown: one box per double click
+    juce::uint32 lastFailedLoadTime = 0;
     QuestionBox questionBox;
     SaveAsChooser saveAsChooser;
     int runningJobs = 0;

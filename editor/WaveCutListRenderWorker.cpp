@@ -1,10 +1,13 @@
 #include "editor/WaveCutListRenderWorker.h"
 #include "audiofiles/FlacTags.h"
+#include "audiofiles/OggVorbisComments.h"
 #include "editor/BlockWriteThread.h"
 #include "editor/SafeFileReplacer.h"
 #include "editor/WaveCutListBlockReader.h"
 #include "editor/WaveFileOutput.h"
 #include "editor/WaveWorkerResult.h"
+
+#include <optional>
 
 namespace
 {
@@ -77,6 +80,13 @@ juce::String WaveCutListRenderWorker::process()
     for (auto& f : formats)
         f.bitsPerSample = WaveFileOutput::chooseBitDepth (*format, f.bitsPerSample);
 
+    // An Ogg Vorbis recording saved as Ogg Vorbis keeps every comment it has.
+    std::optional<OggVorbisComments::List> vorbisComments;
+
+    if (dynamic_cast<juce::OggVorbisAudioFormat*> (format.get()) != nullptr && OggVorbisComments::isOggFile (originalFile))
+        if (! OggVorbisComments::read (originalFile, vorbisComments.emplace()))
+            return WaveWorkerResult::readFailed();
+
     WaveCutListBlockReader blocks;
 
     if (! blocks.open (cutList, *formatManager, 0))
@@ -102,7 +112,8 @@ juce::String WaveCutListRenderWorker::process()
         for (int i = 0; i < replacer.getNumFiles(); ++i)
             streams.push_back (replacer.takeStream (i));
 
-        if (! output.open (std::move (format), std::move (streams), sampleRate, numChannels, formats, quality))
+        if (! output.open (std::move (format), std::move (streams), sampleRate, numChannels, formats, quality,
+                           vorbisComments ? &*vorbisComments : nullptr))
             return WaveWorkerResult::failedToCreateWriter();
     }
 

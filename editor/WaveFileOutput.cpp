@@ -1,5 +1,8 @@
 #include "editor/WaveFileOutput.h"
 
+#include "audiofiles/OggVorbisWriter.h"
+#include "audiofiles/RegularFileInputStream.h"
+
 #include "audiofiles/WavAudioFormat.h"
 #include "audiofiles/WavAudioFormatWriter.h"
 #include "audiofiles/WavChannelLayout.h"
@@ -105,16 +108,16 @@ int WaveFileOutput::chooseQualityOption (juce::AudioFormat& fmt, const juce::Fil
 bool WaveFileOutput::open (std::unique_ptr<juce::AudioFormat> fmt,
                            std::vector<std::unique_ptr<juce::OutputStream>> streams,
                            double sampleRate, int channels, int bits, const juce::StringPairArray& metadata,
-                           int qualityOptionIndex)
+                           int qualityOptionIndex, const OggVorbisComments::List* vorbisComments)
 {
     const std::vector<WaveTargetFormat> same (streams.size(), WaveTargetFormat { bits, metadata });
-    return open (std::move (fmt), std::move (streams), sampleRate, channels, same, qualityOptionIndex);
+    return open (std::move (fmt), std::move (streams), sampleRate, channels, same, qualityOptionIndex, vorbisComments);
 }
 
 bool WaveFileOutput::open (std::unique_ptr<juce::AudioFormat> fmt,
                            std::vector<std::unique_ptr<juce::OutputStream>> streams,
                            double sampleRate, int channels, const std::vector<WaveTargetFormat>& streamFormats,
-                           int qualityOptionIndex)
+                           int qualityOptionIndex, const OggVorbisComments::List* vorbisComments)
 {
     close();
     format = std::move (fmt);
@@ -139,7 +142,11 @@ bool WaveFileOutput::open (std::unique_ptr<juce::AudioFormat> fmt,
         std::unique_ptr<juce::AudioFormatWriter> writer;
 
         // A WAV file keeps the channel mask it was read with; the other formats know only counts.
-        if (! perChannelFiles && dynamic_cast<juce::mod::WavAudioFormat*> (format.get()) != nullptr)
+        if (! perChannelFiles && dynamic_cast<juce::OggVorbisAudioFormat*> (format.get()) != nullptr)
+            writer = OggVorbisWriter::create (stream.get(), sampleRate, channels, qualityOptionIndex,
+                                              vorbisComments != nullptr ? *vorbisComments
+                                                                        : OggVorbisComments::fromMetadata (metadata));
+        else if (! perChannelFiles && dynamic_cast<juce::mod::WavAudioFormat*> (format.get()) != nullptr)
             writer.reset (format->createWriterFor (stream.get(), sampleRate,
                                                    juce::mod::wavChannelSetForMetadata (metadata, channels),
                                                    bits, metadata, qualityOptionIndex));
@@ -280,14 +287,18 @@ void WaveFileOutput::close()
 bool WaveFileOutput::verifyFile (juce::AudioFormat& fmt, const juce::File& file, double sampleRate, int channels,
                                  juce::int64 numFrames)
 {
-    auto stream = std::make_unique<juce::FileInputStream> (file);
+    // Through a stream that tells a failed read from the end of the file, which the framework's
+    // FLAC decoder would wait for for ever.
+    auto stream = std::make_unique<RegularFileInputStream> (file);
 
     if (! stream->openedOk())
         return false;
 
+    auto& readStream = *stream;
     std::unique_ptr<juce::AudioFormatReader> reader (fmt.createReaderFor (stream.release(), true));
 
     return reader != nullptr
+        && readStream.getNumFailedReads() == 0
         && (juce::int64) reader->sampleRate == (juce::int64) sampleRate
         && (int) reader->numChannels == channels
         && reader->lengthInSamples == numFrames;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audiofiles/OggVorbisComments.h"
 #include "editor/WaveTargetFormat.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -40,17 +41,18 @@ public:
 
     /** Makes the writers. With one stream it gets every channel; with several, stream i gets channel
         i as a mono file of the format; a single WAV file takes the layout of the metadata's
-        "ChannelMask" when it fits the channel count. The streams pass to the writers even on failure
-        (they are then deleted). False when a writer cannot be made. */
+        "ChannelMask" when it fits the channel count. An Ogg Vorbis file gets the given comments, or
+        without them those the framework makes of the metadata. The streams pass to the writers even on
+        failure (they are then deleted). False when a writer cannot be made. */
     bool open (std::unique_ptr<juce::AudioFormat> format, std::vector<std::unique_ptr<juce::OutputStream>> streams,
                double sampleRate, int numChannels, int bitsPerSample, const juce::StringPairArray& metadata,
-               int qualityOptionIndex = 0);
+               int qualityOptionIndex = 0, const OggVorbisComments::List* vorbisComments = nullptr);
 
     /** The same, with a depth and metadata for each stream (one entry per stream): the members of
         a multi-mono set each keep their own. */
     bool open (std::unique_ptr<juce::AudioFormat> format, std::vector<std::unique_ptr<juce::OutputStream>> streams,
                double sampleRate, int numChannels, const std::vector<WaveTargetFormat>& streamFormats,
-               int qualityOptionIndex = 0);
+               int qualityOptionIndex = 0, const OggVorbisComments::List* vorbisComments = nullptr);
 
     /** Writes numFrames frames of every channel; false when any writer refused. */
     bool write (const float* const* channels, int numFrames);

@@ -3,8 +3,12 @@
 #include "audiofiles/MultiMonoWavAudioFormatReader.h"
 #include "audiofiles/RegularFileInputStream.h"
 
+#include <algorithm>
+
 namespace
 {
+using OpenFiles = std::vector<std::unique_ptr<RegularFileInputStream>>;
+
 std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& formatManager,
                                                      const juce::Array<juce::File>& files)
 {
@@ -22,6 +26,60 @@ std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& f
     return {};
 }
 
+/** A reader through copies of streams held open, one per file. */
+std::unique_ptr<juce::AudioFormatReader> openReader (juce::AudioFormatManager& formatManager,
+                                                     const juce::Array<juce::File>& files, const OpenFiles& open)
+{
+    if (open.empty())
+        return openReader (formatManager, files);
+
+    if ((int) open.size() != files.size() || std::find (open.begin(), open.end(), nullptr) != open.end())
+        return {};
+
+    if (files.size() == 1)
+        return RegularFileInputStream::createReaderFor (formatManager, files.getReference (0), *open.front());
+
+    std::vector<std::unique_ptr<juce::InputStream>> streams;
+
+    for (auto& stream : open)
+        streams.push_back (stream->reopen());
+
+    auto reader = std::make_unique<MultiMonoWavAudioFormatReader> (files, std::move (streams));
+    return reader->isValid() ? std::move (reader) : nullptr;
+}
+
+/** Each file opened once; a file that cannot be opened leaves a null in its place. */
+OpenFiles openEach (const juce::Array<juce::File>& files)
+{
+    OpenFiles open;
+
+    for (auto& file : files)
+    {
+        auto stream = std::make_unique<RegularFileInputStream> (file);
+        open.push_back (stream->openedOk() ? std::move (stream) : nullptr);
+    }
+
+    return open;
+}
+
+/** Another stream on each file held open; empty when one cannot be made. */
+OpenFiles reopenEach (const OpenFiles& open)
+{
+    OpenFiles copies;
+
+    for (auto& stream : open)
+    {
+        auto copy = stream != nullptr ? stream->reopen() : nullptr;
+
+        if (copy == nullptr)
+            return {};
+
+        copies.push_back (std::move (copy));
+    }
+
+    return copies;
+}
+
 void clearChannels (float* const* destChannels, int numChannels, int numFrames)
 {
     if (destChannels == nullptr || numFrames <= 0)
@@ -35,17 +93,32 @@ void clearChannels (float* const* destChannels, int numChannels, int numFrames)
 
 WaveSourceFileImpl::WaveSourceFileImpl (juce::AudioFormatManager& formatManager,
                                         const juce::Array<juce::File>& fileList, bool deleteOnRelease)
-    : WaveSourceFile (openReader (formatManager, fileList), fileList, deleteOnRelease)
+    : WaveSourceFileImpl (formatManager, fileList, deleteOnRelease ? openEach (fileList) : OpenFiles(), deleteOnRelease)
+{
+}
+
+WaveSourceFileImpl::WaveSourceFileImpl (juce::AudioFormatManager& formatManager, const juce::Array<juce::File>& fileList,
+                                        OpenFiles open, bool deleteOnRelease)
+    : WaveSourceFile (openReader (formatManager, fileList, open), fileList, deleteOnRelease),
+      openFiles (std::move (open))
 {
 }
 
 WaveSourceFileImpl::~WaveSourceFileImpl()
 {
-    // The reader may still hold the files open: they leave the disk when it closes them.
-    if (deleteFilesOnRelease)
-        for (auto& file : files)
-            if (file.getFullPathName().isNotEmpty() && file.exists())
-                file.deleteFile();
+    // The reader may still hold the files open: they leave the disk when it closes them. A name
+    // that now stands for another file (its folder removed and made again) is left alone.
+    if (! deleteFilesOnRelease)
+        return;
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto& file = files.getReference (i);
+        const auto* held = i < (int) openFiles.size() ? openFiles[(size_t) i].get() : nullptr;
+
+        if (file.getFullPathName().isNotEmpty() && file.exists() && (held == nullptr || held->isFileAt (file)))
+            file.deleteFile();
+    }
 }
 
 bool WaveSourceFileImpl::read (float* const* destChannels, int numDestChannels, juce::int64 startFrame,
@@ -81,5 +154,15 @@ bool WaveSourceFileImpl::read (float* const* destChannels, int numDestChannels, 
 
 WaveSourceFile::Ptr WaveSourceFileImpl::reopen (juce::AudioFormatManager& formatManager)
 {
-    return WaveSourceFile::create (formatManager, files, false);
+    if (openFiles.empty())
+        return WaveSourceFile::create (formatManager, files, false);
+
+    // Through the files held open, whatever became of their names.
+    auto copies = reopenEach (openFiles);
+
+    if (copies.empty())
+        return {};
+
+    Ptr source (new WaveSourceFileImpl (formatManager, files, std::move (copies), false));
+    return source->reader != nullptr ? source : nullptr;
 }

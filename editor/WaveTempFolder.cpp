@@ -55,6 +55,28 @@ juce::File WaveTempFolder::getBaseFolder()
     return juce::File ("/tmp");
 }
 
+juce::File WaveTempFolder::userFolderIn (const juce::File& base)
+{
+    return base.getChildFile ("wavorium-" + juce::String ((juce::uint64) ::geteuid()));
+}
+
+juce::File WaveTempFolder::getUserFolder()
+{
+    return userFolderIn (getBaseFolder());
+}
+
+bool WaveTempFolder::isTempFileName (const juce::String& name)
+{
+    // "%08u" of a 32-bit number, perhaps with "(2)", "(3)"... when the name was taken.
+    const auto stem = name.upToLastOccurrenceOf (".wav", false, false);
+    const auto number = stem.upToFirstOccurrenceOf ("(", false, false);
+    const auto bracket = stem.substring (number.length());
+
+    return name.endsWith (".wav") && number.length() >= 8 && number.length() <= 10 && number.containsOnly ("0123456789")
+        && (bracket.isEmpty() || (bracket.length() >= 3 && bracket.startsWithChar ('(') && bracket.endsWithChar (')')
+                                  && bracket.substring (1, bracket.length() - 1).containsOnly ("0123456789")));
+}
+
 juce::Result WaveTempFolder::getFolder (juce::File& folder)
 {
     const auto base = getBaseFolder();
@@ -62,7 +84,7 @@ juce::Result WaveTempFolder::getFolder (juce::File& folder)
     if (base.getFullPathName().length() > 2048 || ! base.isDirectory())
         return juce::Result::fail ("the temporary-files folder is missing");
 
-    const auto user = base.getChildFile ("wavorium-" + juce::String ((juce::uint64) ::geteuid()));
+    const auto user = userFolderIn (base);
     auto result = makePrivateFolder (user);
 
     if (result.failed())
@@ -119,6 +141,10 @@ std::vector<WaveTempFolder::NewFile> WaveTempFolder::createFiles (int numFiles)
             const auto stem = juce::String::formatted ("%08u", (unsigned int) number);
             file = folder.getNonexistentChildFile (stem, ".wav", true);
             stream = CheckedFileOutputStream::createExclusive (file, 0600, false);
+
+            // The folder was removed meanwhile (a cleaner of the temporary-files folder): made again.
+            if (stream == nullptr && errno == ENOENT && getFolder (folder).wasOk())
+                continue;
 
             if (stream == nullptr && errno != EEXIST)
                 break;

@@ -20,6 +20,12 @@ public:
         stays on disk where /tmp often lives in memory (else /tmp). Nothing is made here. */
     static juce::File getBaseFolder();
 
+    /** The per-user folder "wavorium-<uid>" of the temporary-files folder (not made here). */
+    static juce::File getUserFolder();
+
+    /** Whether a name in the folder is one that createFiles gives. */
+    static bool isTempFileName (const juce::String& name);
+
     /** The folder, made and checked; fails with a message when it cannot be made safe. */
     static juce::Result getFolder (juce::File& folder);
 
@@ -43,6 +49,7 @@ public:
     static juce::Result checkPrivateFolder (const juce::File& folder);
 
 private:
+    static juce::File userFolderIn (const juce::File& base);
     static juce::Result makePrivateFolder (const juce::File& folder);
 
     WaveTempFolder() = delete;

@@ -396,8 +396,9 @@ void WaveformThumbnail::readColumnsFromFile (std::vector<std::vector<Column>>& o
         // Columns whose samples cannot be read stay empty: a flat line would pass for silence.
         if (f1 > f0 && ! drawReader->read (samples.getArrayOfWritePointers(), numChannels, f0, (int) (f1 - f0)))
         {
-            j0 = j1;
-            continue;
+            // A decoder that failed once keeps failing; a new reader reads again once the disk is back.
+            drawReader.reset();
+            return;
         }
 
         for (int j = j0; j < j1; ++j)

@@ -34,6 +34,22 @@ struct Bytes
         return true;
     }
     size_t size() const { return block.getSize(); }
+
+    /** Where the chunk with this id begins among the RIFF form's chunks; 0 when there is none. */
+    size_t find (const char* chunkId) const
+    {
+        for (size_t offset = 12; offset + 8 <= size(); offset += 8 + u32 (offset + 4) + (u32 (offset + 4) & 1))
+        {
+            if (id (offset) == chunkId)
+                return offset;
+
+            if (id (offset) == "data")
+                break;
+        }
+
+        return 0;
+    }
+
     juce::MemoryBlock block;
 };
 
@@ -170,18 +186,52 @@ TEST (WavAudioFormatWriter, FormatChunkByLayoutBitsAndQuality)
         }
         const Bytes f (block);
         ASSERT_EQ (f.size(), 104u);
+        EXPECT_EQ (f.find ("data"), 96u) << "the header keeps its size";
+        const auto fmt = f.find ("fmt ");
+        ASSERT_NE (fmt, 0u);
 
         if (c.extensible)
         {
-            EXPECT_EQ (f.u16 (56), 0xfffeu);
-            EXPECT_EQ (juce::MemoryBlock (f.at (80), 16), guidBytes (c.tagOrSubFormat));
+            EXPECT_EQ (f.u32 (fmt + 4), 40u);
+            EXPECT_EQ (f.u16 (fmt + 8), 0xfffeu);
+            EXPECT_EQ (juce::MemoryBlock (f.at (fmt + 32), 16), guidBytes (c.tagOrSubFormat));
         }
         else
         {
-            EXPECT_EQ (f.id (72), "fmt ");
-            EXPECT_EQ (f.u16 (80), (juce::uint16) c.tagOrSubFormat);
-            EXPECT_EQ (f.u16 (94), (juce::uint16) c.bits);
+            // Float is not PCM: its format block says that it has no extension.
+            EXPECT_EQ (f.u32 (fmt + 4), c.floating ? 18u : 16u);
+            EXPECT_EQ (f.u16 (fmt + 8), (juce::uint16) c.tagOrSubFormat);
+            EXPECT_EQ (f.u16 (fmt + 22), (juce::uint16) c.bits);
+
+            if (c.floating)
+            {
+                EXPECT_EQ (f.u16 (fmt + 24), 0u);
+            }
         }
+
+        const auto fact = f.find ("fact");
+        EXPECT_EQ (fact != 0, c.floating) << "a fact chunk for float samples only";
+
+        if (fact != 0)
+        {
+            EXPECT_EQ (f.u32 (fact + 4), 4u);
+            EXPECT_EQ (f.u32 (fact + 8), 0u);
+        }
+    }
+}
+
+// The fact chunk of a float file counts the frames written, in each layout.
+TEST (WavAudioFormatWriter, FloatFilesCountTheirFramesInTheFactChunk)
+{
+    for (const auto& layout : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), juce::AudioChannelSet::create5point1() })
+    {
+        SCOPED_TRACE (layout.getDescription());
+        const Bytes f (writeToMemory (48000.0, layout, 32, 1001));
+        const auto fact = f.find ("fact");
+        ASSERT_NE (fact, 0u);
+        EXPECT_EQ (f.u32 (fact + 8), 1001u);
+        EXPECT_EQ (f.find ("data"), 96u);
+        EXPECT_EQ (f.u32 (100), 1001u * 4u * (juce::uint32) layout.size());
     }
 }
 
@@ -417,8 +467,11 @@ TEST (WavAudioFormatWriter, SwitchesToRF64WhenTheRiffSizeNoLongerFitsWithoutMovi
     EXPECT_EQ (stream->idAt (0), "RIFF");
     EXPECT_EQ (stream->u32At (4), 0xfffffffcu);
     EXPECT_EQ (stream->idAt (12), "JUNK");
-    EXPECT_EQ (stream->idAt (72), "fmt ");
-    EXPECT_EQ (stream->u16At (80), 3u);
+    EXPECT_EQ (stream->idAt (58), "fmt ");
+    EXPECT_EQ (stream->u32At (62), 18u);
+    EXPECT_EQ (stream->u16At (66), 3u);
+    EXPECT_EQ (stream->idAt (84), "fact");
+    EXPECT_EQ (stream->u32At (92), (juce::uint32) lastRiffFrames);
     EXPECT_EQ (stream->idAt (96), "data");
     EXPECT_EQ (stream->u32At (100), (juce::uint32) (lastRiffFrames * 4));
     EXPECT_EQ (stream->position, 104 + lastRiffFrames * 4);
@@ -436,7 +489,7 @@ TEST (WavAudioFormatWriter, SwitchesToRF64WhenTheRiffSizeNoLongerFitsWithoutMovi
     EXPECT_EQ (stream->u32At (16), 28u);
     EXPECT_EQ (stream->u64At (20), 1ull << 32);
     EXPECT_EQ (stream->u64At (28), dataBytes);
-    EXPECT_EQ (stream->u64At (36), 0u);
+    EXPECT_EQ (stream->u64At (36), lastRiffFrames + 1) << "the frame count of float samples, which \"fact\" held";
     EXPECT_EQ (stream->u32At (44), 0u);
     EXPECT_EQ (stream->idAt (48), "fmt ");
     EXPECT_EQ (stream->u32At (52), 40u);
@@ -456,6 +509,7 @@ TEST (WavAudioFormatWriter, SwitchesToRF64WhenTheRiffSizeNoLongerFitsWithoutMovi
     EXPECT_EQ (stream->idAt (0), "RF64");
     EXPECT_EQ (stream->u64At (20), 96 + finalBytes);
     EXPECT_EQ (stream->u64At (28), finalBytes);
+    EXPECT_EQ (stream->u64At (36), finalBytes / 4);
     EXPECT_EQ (stream->size, 104 + finalBytes);
 }
 

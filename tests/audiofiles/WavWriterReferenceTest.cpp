@@ -16,7 +16,7 @@ juce::String run (const juce::StringArray& args)
     return result.output;
 }
 
-/** Standard output only (soxi warns on standard error about the 16-byte float format chunk). */
+/** Standard output only (soxi writes its warnings to standard error). */
 juce::String runForStdout (const juce::StringArray& args)
 {
     bool ok = false;
@@ -197,6 +197,51 @@ TEST (WavWriterReference, SndfileCmpFindsOurSamplesEqualToTheSource)
 
         const auto result = runProgram ({ findProgram ("sndfile-cmp"), source.getFullPathName(), ours.getFullPathName() });
         EXPECT_EQ (result.exitCode, 0) << result.output;
+    }
+}
+
+// Float samples are not PCM: the format chunk carries its extension size and a "fact" chunk the frame
+// count, or sox warns "header missing extended part of fmt chunk" and libsndfile asks for the "fact"
+// chunk. Integer files keep their plain format chunk and need neither. (sox asks every extensible
+// float file, ffmpeg's too, for a second extension size, so only libsndfile judges the 5.1 file.)
+TEST (WavWriterReference, SoxAndSndfileReadOurFilesWithoutWarnings)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+    WAVORIUM_REQUIRE_PROGRAM ("sndfile-info");
+
+    struct Case
+    {
+        int bits, quality, channels, frames;
+        const char* formatChunk;   // as sndfile-info prints its size
+        bool fact, soxJudges;
+    };
+
+    const Case cases[] = {
+        { 32, 0, 1, 4801, "fmt : 18", true, true },
+        { 32, 0, 2, 4800, "fmt : 18", true, true },
+        { 32, 0, 6, 1000, "fmt : 40", true, false },
+        { 32, 1, 2, 4800, "fmt : 16", false, true },
+        { 24, 0, 2, 4800, "fmt : 16", false, true },
+    };
+
+    TempFolder folder;
+
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String (c.bits) + "-" + juce::String (c.quality) + "-" + juce::String (c.channels) + ".wav";
+        SCOPED_TRACE (name);
+        const auto file = folder[name];
+        ASSERT_TRUE (writeNoise (file, c.channels, c.bits, c.quality, c.frames));
+
+        const auto sox = runProgram ({ findProgram ("sox"), file.getFullPathName(), "-n", "stat" });
+        EXPECT_EQ (sox.exitCode, 0) << sox.output;
+        EXPECT_TRUE (! c.soxJudges || ! sox.output.contains ("WARN")) << sox.output;
+
+        const auto info = collapsed (run ({ findProgram ("sndfile-info"), file.getFullPathName() }));
+        EXPECT_FALSE (info.contains ("****")) << info;
+        EXPECT_TRUE (info.contains (c.formatChunk)) << info;
+        EXPECT_EQ (info.contains ("fact : 4 frames : " + juce::String (c.frames) + " "), c.fact) << info;
+        EXPECT_TRUE (info.contains ("Frames : " + juce::String (c.frames))) << info;
     }
 }
 

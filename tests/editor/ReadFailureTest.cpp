@@ -22,6 +22,16 @@ namespace
 constexpr juce::int64 failFrom = 1000000;   // inside the samples of each file below
 constexpr juce::int64 length = 480000;      // 10 s at 48 kHz
 const char* const recordingsVariable = "WAVORIUM_READ_FAILURE_RECORDINGS";
+const char* const recordingVariable = "WAVORIUM_READ_FAILURE_RECORDING";
+
+// A reader that loops on a failed read never ends its job: these cases end well within this.
+constexpr int jobLimitMs = 30000;
+
+/** Where reads of a recording fail: at the byte above, or halfway through a smaller (Ogg) file. */
+juce::int64 failOffsetFor (const juce::File& file)
+{
+    return juce::jmin (failFrom, file.getSize() / 2);
+}
 
 class ReadFailureChild : public DocumentFixture
 {
@@ -68,6 +78,12 @@ protected:
     }
 
     juce::File tempCopy() const { return document->getCutList().front().source->files[0]; }
+
+    /** The recording of a case that runs for each format: rec.wav, rec.aiff, rec.flac or rec.ogg. */
+    juce::File recording() const
+    {
+        return recordings.getChildFile (juce::SystemStats::getEnvironmentVariable (recordingVariable, "rec.wav"));
+    }
 
     void armFor (const juce::File& file, juce::int64 offset = failFrom)
     {
@@ -176,16 +192,18 @@ TEST_F (ReadFailureChild, DISABLED_ChunkAfterTheSamples)
 // thumbnail of it is cached: a flat line would pass for a silent recording.
 TEST_F (ReadFailureChild, DISABLED_Thumbnails)
 {
-    const auto recording = recordings.getChildFile ("rec.wav");
+    const auto recording = this->recording();
     juce::AudioThumbnailCache cache (16);
     const auto ratio = ThumbnailLoader::samplesPerThumbSample (length);
     const auto hash = juce::FileInputSource (recording, true).hashCode();
     juce::AudioThumbnail thumbnail (ratio, context->formatManager, cache);
+    WaveformThumbnail waveform (recording, context->formatManager, cache);   // the editor opened it before
+    ASSERT_EQ (waveform.getNumChannels(), 2);
 
-    armFor (recording);
+    armFor (recording, failOffsetFor (recording));
     {
         ThumbnailLoader loader (thumbnail, ratio, cache, context->formatManager, recording, hash);
-        ASSERT_TRUE (testing_support::pumpUntil ([&] { return loader.isFinished(); }, 60000));
+        ASSERT_TRUE (testing_support::pumpUntil ([&] { return loader.isFinished(); }, jobLimitMs));
     }
 
     EXPECT_EQ (thumbnail.getNumChannels(), 0);
@@ -193,10 +211,8 @@ TEST_F (ReadFailureChild, DISABLED_Thumbnails)
     juce::AudioThumbnail cached (ratio, context->formatManager, cache);
     EXPECT_FALSE (cache.loadThumb (cached, hash)) << "a thumbnail of a file that failed to read was cached";
 
-    WaveformThumbnail waveform (recording, context->formatManager, cache);
-    ASSERT_EQ (waveform.getNumChannels(), 2);
     waveform.startFilling();
-    ASSERT_TRUE (testing_support::pumpUntil ([&] { return ! waveform.isFilling(); }, 60000));
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return ! waveform.isFilling(); }, jobLimitMs));
     EXPECT_FALSE (waveform.isFullyLoaded());
 
     for (int level = 0; level < waveform.getNumLevels(); ++level)
@@ -216,14 +232,14 @@ TEST_F (ReadFailureChild, DISABLED_Thumbnails)
 
 TEST_F (ReadFailureChild, DISABLED_TempCopy)
 {
-    const auto recording = recordings.getChildFile ("rec.wav");
+    const auto recording = this->recording();
     auto source = WaveSourceFile::create (context->formatManager, { recording }, false);
     ASSERT_NE (source, nullptr);
 
-    armFor (recording);
+    armFor (recording, failOffsetFor (recording));
     auto job = testing_support::runJob (WaveSourceFileCreateTempCopyWorker::Ptr (
                                             new WaveSourceFileCreateTempCopyWorker (context->formatManager, source)),
-                                        "Copying...", 60000);
+                                        "Copying...", jobLimitMs);
     read_failure::disarm (read_failure::controlFile());
 
     ASSERT_NE (job, nullptr);
@@ -250,15 +266,71 @@ TEST_F (ReadFailureChild, DISABLED_SaveAfterCut)
 
 TEST_F (ReadFailureChild, DISABLED_SaveAsOfTheRecording)
 {
-    load ({ recordings.getChildFile ("rec.wav") });
+    load ({ recording() });
 
-    armFor (recordings.getChildFile ("rec.wav"));
+    armFor (recording(), failOffsetFor (recording()));
     EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::failedToWriteToFile);
     read_failure::disarm (read_failure::controlFile());
 
     EXPECT_EQ (errors.joinIntoString ("; "), "read failed");
     EXPECT_FALSE (document->hasChangedSinceSaved());
-    EXPECT_EQ (document->getFiles(), juce::Array<juce::File> ({ recordings.getChildFile ("rec.wav") }));
+    EXPECT_EQ (document->getFiles(), juce::Array<juce::File> ({ recording() }));
+}
+
+// The first edit of a recording copies it; the copy fails, and the document is as it was.
+TEST_F (ReadFailureChild, DISABLED_FirstEdit)
+{
+    load ({ recording() });
+
+    armFor (recording(), failOffsetFor (recording()));
+    expectEditFails ([this] { return document->cut ({ 48000, 96000 }); });
+}
+
+// A reader of any format: frames before the failure read; the read that reaches it fails with silence
+// in the destination, and no later read of that reader passes off anything but the recording's own
+// samples; a new reader reads the whole recording once the disk is back.
+TEST_F (ReadFailureChild, DISABLED_Reader)
+{
+    const auto file = recording();
+    auto reader = RegularFileInputStream::createReaderFor (context->formatManager, file);
+    ASSERT_NE (reader, nullptr);
+    ASSERT_EQ (reader->numChannels, 2u);
+    constexpr int block = 4096;
+    juce::AudioBuffer<float> buffer (2, block), fresh (2, block);
+
+    ASSERT_TRUE (reader->read (buffer.getArrayOfWritePointers(), 2, 0, block));
+    EXPECT_GT (buffer.getMagnitude (0, block), 0.0f);
+
+    armFor (file, failOffsetFor (file));
+    juce::int64 failedAt = -1;
+
+    for (juce::int64 position = block; position < (juce::int64) reader->lengthInSamples && failedAt < 0; position += block)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, block);
+
+        if (! reader->read (buffer.getArrayOfWritePointers(), 2, position, block))
+            failedAt = position;
+    }
+
+    ASSERT_GE (failedAt, 0) << "every read passed while the file could not be read";
+    EXPECT_EQ (buffer.getMagnitude (0, block), 0.0f) << "what a failed read leaves is silence, never stale samples";
+    read_failure::disarm (read_failure::controlFile());
+
+    auto again = RegularFileInputStream::createReaderFor (context->formatManager, file);
+    ASSERT_NE (again, nullptr);
+
+    for (auto position : { failedAt, failedAt + block, (juce::int64) 0 })
+    {
+        SCOPED_TRACE (position);
+        ASSERT_TRUE (again->read (fresh.getArrayOfWritePointers(), 2, position, block));
+
+        if (reader->read (buffer.getArrayOfWritePointers(), 2, position, block))
+        {
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ (std::memcmp (buffer.getReadPointer (c), fresh.getReadPointer (c), sizeof (float) * block), 0);
+        }
+    }
 }
 
 TEST_F (ReadFailureChild, DISABLED_SaveAsAfterCut)
@@ -327,17 +399,34 @@ TEST_F (ReadFailureChild, DISABLED_MuteAndFades)
 }
 
 // Each job over recordings whose reads fail from a byte offset on (10 s of 24-bit audio: a stereo
-// file and a two-file multi-mono set) ends "read failed" in the child; afterwards every recording is
-// byte for byte what it was (sha256sum), no other file stands beside them and the temporary folder
-// holds nothing.
+// file and a two-file multi-mono set, and the stereo file as AIFF, FLAC and Ogg Vorbis made by sox)
+// ends "read failed" in the child; afterwards every recording is byte for byte what it was
+// (sha256sum), no other file stands beside them and the temporary folder holds nothing.
 TEST (ReadFailure, EveryJobEndsWithReadFailedAndLeavesTheRecordingAsItWas)
 {
-    const char* const cases[] = { "StreamAndReader", "ChunkAfterTheSamples", "Thumbnails", "TempCopy", "SaveAfterCut", "SaveAsOfTheRecording", "SaveAsAfterCut",
-                                  "MultiMonoMember", "Paste", "Normalize", "MuteAndFades" };
-
-    for (const auto* name : cases)
+    struct Case
     {
-        SCOPED_TRACE (name);
+        const char* name;
+        const char* recording;   // of the cases that read one recording of a given format
+    };
+
+    const Case cases[] = {
+        { "StreamAndReader", "rec.wav" }, { "ChunkAfterTheSamples", "rec.wav" }, { "Thumbnails", "rec.wav" },
+        { "TempCopy", "rec.wav" }, { "SaveAfterCut", "rec.wav" }, { "SaveAsOfTheRecording", "rec.wav" },
+        { "SaveAsAfterCut", "rec.wav" }, { "MultiMonoMember", "rec.wav" }, { "Paste", "rec.wav" },
+        { "Normalize", "rec.wav" }, { "MuteAndFades", "rec.wav" },
+        { "Reader", "rec.aiff" }, { "Reader", "rec.flac" }, { "Reader", "rec.ogg" },
+        { "Thumbnails", "rec.aiff" }, { "Thumbnails", "rec.flac" }, { "Thumbnails", "rec.ogg" },
+        { "TempCopy", "rec.aiff" }, { "TempCopy", "rec.flac" }, { "TempCopy", "rec.ogg" },
+        { "FirstEdit", "rec.aiff" }, { "FirstEdit", "rec.flac" }, { "FirstEdit", "rec.ogg" },
+        { "SaveAsOfTheRecording", "rec.aiff" }, { "SaveAsOfTheRecording", "rec.flac" }, { "SaveAsOfTheRecording", "rec.ogg" },
+    };
+
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " " + c.recording);
         testing_support::TempFolder root;
         const auto recordings = root["recordings"];
         const auto temp = root["tmp"];
@@ -348,6 +437,14 @@ TEST (ReadFailure, EveryJobEndsWithReadFailedAndLeavesTheRecordingAsItWas)
         writeWav (recordings.getChildFile ("rec.wav"), randomAudio (2, length, rng));
         writeWav (recordings.getChildFile ("take_1.wav"), randomAudio (1, length, rng));
         writeWav (recordings.getChildFile ("take_2.wav"), randomAudio (1, length, rng));
+
+        if (const auto made = recordings.getChildFile (c.recording); ! made.exists())
+        {
+            const auto sox = testing_support::runProgram ({ testing_support::findProgram ("sox"),
+                                                            recordings.getChildFile ("rec.wav").getFullPathName(),
+                                                            made.getFullPathName() });
+            ASSERT_EQ (sox.exitCode, 0) << sox.output;
+        }
 
         const auto namesBefore = read_failure::filesBelow (recordings);
         juce::StringArray hashesBefore;
@@ -360,7 +457,8 @@ TEST (ReadFailure, EveryJobEndsWithReadFailedAndLeavesTheRecordingAsItWas)
         auto environment = read_failure::childEnvironment (root["control"]);
         environment.add (juce::String (recordingsVariable) + "=" + recordings.getFullPathName());
         environment.add ("TMPDIR=" + temp.getFullPathName());
-        testing_support::runChildTest (juce::String ("ReadFailureChild.DISABLED_") + name, environment, 180000);
+        environment.add (juce::String (recordingVariable) + "=" + c.recording);
+        testing_support::runChildTest (juce::String ("ReadFailureChild.DISABLED_") + c.name, environment, 180000);
 
         EXPECT_EQ (read_failure::filesBelow (recordings).joinIntoString (", "), namesBefore.joinIntoString (", "));
 

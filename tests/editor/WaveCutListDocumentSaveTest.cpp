@@ -1246,6 +1246,151 @@ TEST_F (SaveFixture, AnOggVorbisRecordingSavedInPlaceKeepsItsBitRate)
     }
 }
 
+// The framework's Ogg Vorbis reader and writer know eight comment names; an Ogg Vorbis recording
+// saved in place or as a new Ogg Vorbis file keeps every comment, repeated names and any value too.
+TEST_F (SaveFixture, AnOggVorbisRecordingKeepsEveryCommentWhenSaved)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+    WAVORIUM_REQUIRE_PROGRAM ("ffprobe");
+
+    const auto file = folder["take.ogg"];
+    juce::StringArray command { "sox", "-n", "-r", "48000", "-c", "2" };
+
+    for (auto* comment : { "TITLE=Dawn chorus", "ARTIST=Field team", "ARTIST=Second recordist", "ALBUM=Marsh",
+                           "DATE=2026-05-01", "GENRE=Field recording", "LOCATION=52.1 N, 5.3 E", "RECORDIST=A. Vogel",
+                           "COPYRIGHT=(c) 2026", "DESCRIPTION=Wind from the west\nrain later", "NOTE=a=b" })
+        command.addArray ({ "--add-comment", comment });
+
+    command.addArray ({ file.getFullPathName(), "synth", "1", "sine", "440", "sine", "660", "vol", "0.5" });
+    const auto made = testing_support::runProgram (command);
+    ASSERT_EQ (made.exitCode, 0) << made.output;
+
+    const auto comments = [] (const juce::File& f)
+    {
+        return testing_support::runProgram ({ "ffprobe", "-v", "error", "-show_entries", "stream_tags", "-of", "json",
+                                              f.getFullPathName() }).output.trim();
+    };
+
+    const auto original = comments (file);
+
+    for (auto* expected : { "\"ARTIST\": \"Field team;Second recordist\"", "\"LOCATION\": \"52.1 N, 5.3 E\"",
+                            "\"RECORDIST\": \"A. Vogel\"", "\"COPYRIGHT\": \"(c) 2026\"",
+                            "\"comment\": \"Wind from the west\\nrain later\"", "\"NOTE\": \"a=b\"" })
+        ASSERT_TRUE (original.contains (expected)) << expected << "\n" << original;
+
+    ASSERT_TRUE (document->loadFiles ({ file }).wasOk());
+    edit ({ 0, 100 });
+    answers = { 1 };
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("; ");
+    EXPECT_EQ (comments (file), original);
+
+    chooserAnswer = folder["copy.ogg"];
+    EXPECT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+    EXPECT_EQ (comments (chooserAnswer), original);
+}
+
+// Vorbis orders 3, 5, 6, 7 and 8 channels apart from WAV (5.1: L C R Ls Rs LFE against L R C LFE Ls Rs).
+// A tone per channel: a WAV saved as Ogg Vorbis has each tone where ffmpeg's decoder (which turns the
+// Vorbis order into the WAV order) finds it, and reads back with each tone on its own channel, as does
+// an Ogg Vorbis file that ffmpeg's encoder made of the WAV.
+TEST_F (SaveFixture, OggVorbisKeepsEachChannelOnItsLoudspeaker)
+{
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+    WAVORIUM_REQUIRE_PROGRAM ("ffmpeg");
+
+    constexpr int rate = 48000, frames = 24000;
+    const auto toneOf = [] (int channel) { return 300.0 + 200.0 * channel; };
+
+    // The channel whose tone is the loudest in the samples (Goertzel at each channel's tone).
+    const auto loudestTone = [&] (const float* samples, int numFrames, int stride, int numChannels)
+    {
+        int best = -1;
+        double bestPower = 0.0;
+
+        for (int k = 0; k < numChannels; ++k)
+        {
+            const auto w = juce::MathConstants<double>::twoPi * toneOf (k) / rate;
+            double s1 = 0.0, s2 = 0.0;
+
+            for (int i = 0; i < numFrames; ++i)
+            {
+                const auto s0 = samples[(size_t) i * (size_t) stride] + 2.0 * std::cos (w) * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+
+            const auto power = s1 * s1 + s2 * s2 - 2.0 * std::cos (w) * s1 * s2;
+
+            if (power > bestPower)
+            {
+                bestPower = power;
+                best = k;
+            }
+        }
+
+        return best;
+    };
+
+    const auto programChannels = [&] (const juce::File& f, int numChannels)
+    {
+        juce::StringArray found;
+        EXPECT_TRUE (document->loadFiles ({ f }).wasOk()) << f.getFileName();
+        const auto audio = documentAudio();
+
+        for (int c = 0; c < numChannels && c < (int) audio.size(); ++c)
+            found.add (juce::String (loudestTone (audio[(size_t) c].data(), juce::jmin (frames, (int) audio[(size_t) c].size()), 1, numChannels)));
+
+        return found.joinIntoString (" ");
+    };
+
+    for (int numChannels : { 3, 6, 8 })
+    {
+        SCOPED_TRACE (numChannels);
+        juce::StringArray inOrder, command { "sox", "-n", "-r", juce::String (rate), "-b", "24", "-c", juce::String (numChannels) };
+        const auto tones = folder["tones" + juce::String (numChannels) + ".wav"];
+        command.addArray ({ tones.getFullPathName(), "synth", juce::String (frames) + "s" });
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            command.addArray ({ "sine", juce::String (toneOf (c)) });
+            inOrder.add (juce::String (c));
+        }
+
+        command.addArray ({ "vol", "0.3" });
+        ASSERT_EQ (testing_support::runProgram (command).exitCode, 0);
+        ASSERT_EQ (programChannels (tones, numChannels), inOrder.joinIntoString (" "));
+
+        chooserAnswer = folder["tones" + juce::String (numChannels) + ".ogg"];
+        ASSERT_EQ (runSave ([this] (auto cb) { document->saveAsAsync (cb); }), (int) SaveResult::savedOk);
+
+        bool decoded = false;
+        const auto raw = testing_support::runProgramForStdout ({ "ffmpeg", "-hide_banner", "-loglevel", "error", "-i",
+                                                                chooserAnswer.getFullPathName(), "-f", "f32le", "-c:a",
+                                                                "pcm_f32le", "-" }, &decoded);
+        ASSERT_TRUE (decoded);
+        const auto* samples = static_cast<const float*> (raw.getData());
+        const auto decodedFrames = (int) (raw.getSize() / sizeof (float) / (size_t) numChannels);
+        ASSERT_GE (decodedFrames, frames / 2);
+        juce::StringArray byFfmpeg;
+
+        for (int c = 0; c < numChannels; ++c)
+            byFfmpeg.add (juce::String (loudestTone (samples + c, decodedFrames, numChannels, numChannels)));
+
+        EXPECT_EQ (byFfmpeg.joinIntoString (" "), inOrder.joinIntoString (" ")) << "as ffmpeg decodes what we wrote";
+        EXPECT_EQ (programChannels (chooserAnswer, numChannels), inOrder.joinIntoString (" ")) << "as we read what we wrote";
+
+        // ffmpeg's encoder takes a three-channel WAV without a layout for 2.1; it knows 5.1 and 7.1.
+        if (numChannels == 3)
+            continue;
+
+        const auto theirs = folder["ffmpeg" + juce::String (numChannels) + ".ogg"];
+        ASSERT_EQ (testing_support::runProgram ({ "ffmpeg", "-hide_banner", "-loglevel", "error", "-i", tones.getFullPathName(),
+                                                  "-c:a", "libvorbis", theirs.getFullPathName() }).exitCode, 0);
+        EXPECT_EQ (programChannels (theirs, numChannels), inOrder.joinIntoString (" ")) << "as we read what ffmpeg wrote";
+    }
+}
+
 // The framework's FLAC writer leaves out a FLAC file's tags and pictures; a FLAC recording saved in
 // place or as a new FLAC file keeps them.
 TEST_F (SaveFixture, AFlacRecordingKeepsItsTagsAndPictureWhenSaved)

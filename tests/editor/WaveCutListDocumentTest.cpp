@@ -1,4 +1,5 @@
 #include "DocumentTestSupport.h"
+#include "audiofiles/WavAudioFormat.h"
 
 using namespace document_test;
 
@@ -89,6 +90,72 @@ TEST_F (WaveCutListDocumentTest, LoadsAFileAndTakesOverItsMetadata)
     EXPECT_FALSE (document->getMetadata().isLoaded());
     EXPECT_EQ (document->getMetadata().getValue ("bwav time reference"), "");
     EXPECT_EQ (listener.events.back().kind, Event::reset);
+}
+
+// What the user opens and cannot be opened (a file that is no recording, one gone since it was
+// listed, a set whose members mix float and integer samples): one "ERROR" box that names it, and the
+// recording open before stays open as it was.
+TEST_F (WaveCutListDocumentTest, AFailedLoadShowsOneBoxNamingItAndKeepsTheOpenRecording)
+{
+    std::mt19937 rng (4);
+    const auto open = writeFile ("open.wav", randomAudio (2, 1000, rng));
+    const auto notAudio = folder["notes.wav"];
+    ASSERT_TRUE (notAudio.replaceWithText ("not a recording"));
+    const auto integerMember = writeFile ("mix_2.wav", randomAudio (1, 1000, rng));
+    const auto floatMember = folder["mix_1.wav"];
+    {
+        juce::mod::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (floatMember), 48000.0,
+                                                                                1, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> samples (1, 1000);
+        samples.clear();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, 1000));
+    }
+
+    struct Case
+    {
+        juce::Array<juce::File> files;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { { notAudio }, "failed to open \"notes.wav\"" },
+        { { folder["gone.flac"] }, "failed to open \"gone.flac\"" },
+        { { floatMember, integerMember }, "failed to open \"mix_.wav\"" },
+    };
+
+    ASSERT_TRUE (document->loadFiles ({ open }).wasOk());
+    ASSERT_TRUE (document->cut ({ 0, 10 }));
+    ASSERT_TRUE (waitUntilIdle());
+    // "Discard changes" to every question: the edits stay until a load succeeds.
+    std::deque<int> answers (2 * std::size (cases), 2);
+    juce::StringArray questions;
+    answerQuestionsFrom (answers, questions);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        errors.clear();
+        listener.events.clear();
+
+        // A double click in a list that opens a selected row loads it twice.
+        for (int i = 0; i < 2; ++i)
+        {
+            auto loaded = std::make_shared<int> (-1);
+            document->loadFilesAsync (c.files, [loaded] (bool ok) { *loaded = ok ? 1 : 0; });
+            ASSERT_TRUE (testing_support::pumpUntil ([&] { return *loaded >= 0; }));
+            EXPECT_EQ (*loaded, 0);
+        }
+
+        EXPECT_EQ (errors, juce::StringArray (c.message));
+        EXPECT_EQ (document->getFiles(), juce::Array<juce::File> ({ open }));
+        EXPECT_EQ (document->getDocumentTitle(), "open");
+        EXPECT_EQ (document->getTotalLength(), 990);
+        EXPECT_TRUE (document->hasChangedSinceSaved());
+        EXPECT_TRUE (document->canUndo());
+        EXPECT_TRUE (listener.events.empty());
+    }
 }
 
 TEST_F (WaveCutListDocumentTest, FirstCutMakesOneTemporaryCopyThatLivesAsLongAsItIsUsed)

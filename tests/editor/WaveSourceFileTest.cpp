@@ -252,7 +252,22 @@ TEST_F (WaveSourceFileTest, ReopenGivesAnIndependentSourceThatNeverDeletes)
     float* dest[] = { samples };
     ASSERT_TRUE (own->read (dest, 1, 150, 10));
     EXPECT_EQ (samples[3], 15300.0f / 32768.0f);
-    EXPECT_EQ (own->reopen (formats()), nullptr) << "vanished files cannot be opened again";
+
+    // It holds the files it read open, as the temporary source did: removed from their folder (a
+    // cleaner of the temporary-files folder), they are read again through it.
+    auto again = own->reopen (formats());
+    ASSERT_NE (again, nullptr);
+    EXPECT_FALSE (again->deleteFilesOnRelease);
+    std::fill (std::begin (samples), std::end (samples), 0.0f);
+    ASSERT_TRUE (again->read (dest, 1, 150, 10));
+    EXPECT_EQ (samples[3], 15300.0f / 32768.0f);
+
+    // A recording is opened again by its name: once the file has vanished, it cannot be.
+    writeWav (file, 16, false, 1, codes);
+    auto recording = WaveSourceFile::create (formats(), { file }, false);
+    ASSERT_NE (recording, nullptr);
+    ASSERT_TRUE (file.deleteFile());
+    EXPECT_EQ (recording->reopen (formats()), nullptr) << "vanished files cannot be opened again";
 }
 
 TEST_F (WaveSourceFileTest, TemporaryFilesGoOnlyWithTheLastReference)

@@ -1,4 +1,5 @@
 #include "editor/WaveTempFolder.h"
+#include "editor/WaveTempFolderCleaner.h"
 #include "support/TestSupport.h"
 
 #include <fcntl.h>
@@ -6,6 +7,7 @@
 #include <string>
 #include <set>
 #include <thread>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -240,4 +242,207 @@ TEST (CheckedFileOutputStream, SyncedFileOfManyWindowsHoldsEveryByte)
         for (int k = 0; k < n; ++k, ++pos)
             ASSERT_EQ (back[(size_t) k], pos < 4 ? "HEAD"[pos] : byteAt (pos)) << "byte " << pos;
     }
+}
+
+namespace
+{
+/** Every entry below the folder (links listed, never entered), relative, with a file's text. */
+juce::StringArray treeOf (const juce::File& top)
+{
+    juce::StringArray lines;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (top, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        const auto file = entry.getFile();
+        auto line = file.getRelativePathFrom (top);
+
+        if (file.isSymbolicLink())
+            line << " -> " << file.getLinkedTarget().getFullPathName();
+        else if (file.existsAsFile())
+            line << " = " << file.loadFileAsString();
+        else
+            line << "/";
+
+        lines.add (line);
+    }
+
+    lines.sort (false);
+    return lines;
+}
+
+void waitUntilDone (const WaveTempFolderCleaner& cleaner)
+{
+    for (int i = 0; i < 1000 && ! cleaner.isDone(); ++i)
+        juce::Thread::sleep (10);
+
+    EXPECT_TRUE (cleaner.isDone());
+}
+
+/** Runs the start-up cleaning over the temporary-files folder TMPDIR names, and waits for it. */
+void cleanLeftovers()
+{
+    const WaveTempFolderCleaner cleaner;
+    waitUntilDone (cleaner);
+}
+} // namespace
+
+// A killed run leaves its copies in its private folder. The next start removes them, and the
+// folder of copies once it is empty, and nothing else: not a file another program keeps there, not
+// what a link points to, not another user's folder, not what lies beside the private folder.
+TEST (WaveTempFolderCleaner, RemovesExactlyWhatAKilledRunLeft)
+{
+    const auto own = juce::String ("wavorium-") + juce::String ((int) ::geteuid()) + "/" + WaveTempFolder::folderName;
+
+    enum Kind { file, folder, link };
+
+    struct Entry
+    {
+        juce::String path;   // below the temporary-files folder, "@" for the folder outside it
+        Kind kind;
+        juce::String target = {};   // a link's target, "@..." outside
+        bool leftover = false;
+    };
+
+    const struct
+    {
+        const char* name;
+        std::vector<Entry> entries;
+        bool madeByTheProgram;   // the folder of copies is a real folder
+        bool folderOfCopiesGoes;
+    } cases[] = {
+        { "copies of a killed run",
+          { { own + "/00012345.wav", file, {}, true }, { own + "/00012345(2).wav", file, {}, true },
+            { own + "/844054971.wav", file, {}, true }, { own + "/4294967295.wav", file, {}, true } },
+          true, true },
+        { "an empty folder of copies", {}, true, true },
+        { "links, other programs' files, another user's folder",
+          { { own + "/00000001.wav", file, {}, true },
+            { own + "/11111111.wav", link, "@/keep.wav" },        // a link named as a copy: its target stays
+            { own + "/notes.txt", file },                          // not a name the program gives
+            { own + "/1234567.wav", file }, { own + "/12345678.wav.part", file }, { own + "/12345678(x).wav", file },
+            { own + "/22222222.wav", folder },
+            { "other-program.tmp", file },
+            { "wavorium-99999/" + juce::String (WaveTempFolder::folderName) + "/33333333.wav", file },
+            { juce::String (WaveTempFolder::folderName) + "/44444444.wav", file } },
+          true, false },
+        { "the folder of copies is a link",
+          { { own, link, "@/elsewhere" }, { "@/elsewhere/55555555.wav", file } },
+          false, false },
+        { "the user's folder is a link",
+          { { own.upToFirstOccurrenceOf ("/", false, false), link, "@/user" },
+            { "@/user/" + juce::String (WaveTempFolder::folderName) + "/66666666.wav", file } },
+          false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testing_support::TempFolder temp, outside;
+        const ScopedTmpDir tmpDir (temp.getFolder().getFullPathName().toRawUTF8());
+        const auto resolve = [&] (const juce::String& path)
+        {
+            return path.startsWith ("@") ? outside.getFolder().getChildFile (path.substring (2)) : temp[path];
+        };
+
+        if (c.madeByTheProgram)
+        {
+            ASSERT_TRUE (temp[own].createDirectory());
+        }
+
+        for (const auto& e : c.entries)
+        {
+            const auto where = resolve (e.path);
+            ASSERT_TRUE (where.getParentDirectory().createDirectory());
+
+            if (e.kind == file)
+                ASSERT_TRUE (where.replaceWithText ("made by " + e.path));
+            else if (e.kind == folder)
+                ASSERT_TRUE (where.createDirectory());
+            else
+            {
+                // A link to a file outside that another program keeps, or to a folder outside.
+                const auto target = resolve (e.target);
+                ASSERT_TRUE (target.hasFileExtension (".wav") ? target.replaceWithText ("another program's recording")
+                                                              : target.createDirectory().wasOk());
+                ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), where.getFullPathName().toRawUTF8()), 0);
+            }
+        }
+
+        auto expectedHere = treeOf (temp.getFolder());
+        const auto expectedOutside = treeOf (outside.getFolder());
+
+        for (const auto& e : c.entries)
+            if (e.leftover)
+                expectedHere.removeString (e.path + " = made by " + e.path);
+
+        if (c.folderOfCopiesGoes)
+            expectedHere.removeString (own + "/");
+
+        cleanLeftovers();
+
+        EXPECT_EQ (treeOf (temp.getFolder()).joinIntoString ("\n"), expectedHere.joinIntoString ("\n"));
+        EXPECT_EQ (treeOf (outside.getFolder()).joinIntoString ("\n"), expectedOutside.joinIntoString ("\n"));
+    }
+}
+
+// Files of another user in the private folder (only root can put them there) are not the program's.
+TEST (WaveTempFolderCleaner, LeavesAFileOfAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+
+    testing_support::TempFolder temp;
+    const ScopedTmpDir tmpDir (temp.getFolder().getFullPathName().toRawUTF8());
+    juce::File folder;
+    ASSERT_TRUE (WaveTempFolder::getFolder (folder).wasOk());
+    const auto theirs = folder.getChildFile ("12345678.wav");
+    ASSERT_TRUE (theirs.replaceWithText ("x"));
+    ASSERT_EQ (::chown (theirs.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+
+    cleanLeftovers();
+    EXPECT_TRUE (theirs.existsAsFile());
+}
+
+// While another running program of the user holds the folder, its copies are in use and stay; the
+// cleaner holds it in turn for as long as it lives, so that a second run removes nothing of the first.
+TEST (WaveTempFolderCleaner, RemovesNothingWhileAnotherRunHoldsTheFolder)
+{
+    testing_support::TempFolder temp;
+    const ScopedTmpDir tmpDir (temp.getFolder().getFullPathName().toRawUTF8());
+    juce::File folder;
+    ASSERT_TRUE (WaveTempFolder::getFolder (folder).wasOk());
+    const auto copy = folder.getChildFile ("12345678.wav");
+    ASSERT_TRUE (copy.replaceWithText ("in use"));
+
+    {
+        const int held = ::open (WaveTempFolder::getUserFolder().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE (held, 0);
+        ASSERT_EQ (::flock (held, LOCK_EX | LOCK_NB), 0);
+        cleanLeftovers();
+        EXPECT_TRUE (copy.existsAsFile()) << "a copy of a running program stays";
+        ::close (held);
+    }
+
+    {
+        const WaveTempFolderCleaner first;
+        waitUntilDone (first);
+
+        EXPECT_FALSE (copy.exists()) << "the copy of a run that ended goes";
+        ASSERT_TRUE (WaveTempFolder::getFolder (folder).wasOk());
+        ASSERT_TRUE (copy.replaceWithText ("made by the running program"));
+
+        cleanLeftovers();   // a second run while the first lives
+        EXPECT_TRUE (copy.existsAsFile());
+    }
+}
+
+TEST (WaveTempFolder, TellsItsOwnFileNames)
+{
+    for (const auto* name : { "00000000.wav", "12345678.wav", "4294967295.wav", "00012345(2).wav", "00012345(17).wav" })
+        EXPECT_TRUE (WaveTempFolder::isTempFileName (name)) << name;
+
+    for (const auto* name : { "1234567.wav", "12345678901.wav", "12345678.WAV", "12345678.wav.part", "x2345678.wav",
+                              "12345678().wav", "12345678(2.wav", "12345678(a).wav", "12345678 (2).wav", ".wav", "" })
+        EXPECT_FALSE (WaveTempFolder::isTempFileName (name)) << name;
 }

@@ -137,6 +137,42 @@ juce::Array<juce::File> temporaryCopies (const juce::File& tempFolder)
 {
     return tempFolder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
 }
+
+/** The program's private folder under the temporary-files folder given. */
+juce::File privateTempFolder (const juce::File& tempFolder)
+{
+    return tempFolder.getChildFile ("wavorium-" + juce::String ((juce::uint64) ::geteuid()));
+}
+
+/** The source's samples without 2 s to 3 s, as raw bytes from sox. */
+juce::MemoryBlock sourceWithoutTheSecondSecond (const juce::File& source)
+{
+    auto expected = rawSamples ({ source.getFullPathName(), "-t", "raw", "-", "trim", "0s", "96000s" });
+    const auto tail = rawSamples ({ source.getFullPathName(), "-t", "raw", "-", "trim", "144000s" });
+    expected.append (tail.getData(), tail.getSize());
+    return expected;
+}
+
+/** The recording "source.wav" in the folder "Recordings", which the settings of a first start list. */
+juce::File writeListedSource (const testing_support::TempFolder& config, const testing_support::TempFolder& data)
+{
+    const auto folder = data["Recordings"];
+    const auto source = folder.getChildFile ("source.wav");
+
+    if (! folder.createDirectory() || ! writeSource (source))
+        return {};
+
+    writeSettings (config["VORN/OMBRIX Wavorium/settings.xml"], folder);
+    return source;
+}
+
+/** Opens the first row, cuts 2 s to 3 s and waits until the temporary copy is in the folder given. */
+void cutWithATemporaryCopy (XConnection& x, Window window, const juce::File& tempFolder)
+{
+    ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window));
+    ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
+    ASSERT_TRUE (waitFor ([&] { return ! temporaryCopies (tempFolder).isEmpty(); }, 20000)) << "the edit made its temporary copy";
+}
 } // namespace
 
 TEST (Program, ListsOpensCutsAndSavesARecordingAs)
@@ -150,13 +186,11 @@ TEST (Program, ListsOpensCutsAndSavesARecordingAs)
     WAVORIUM_REQUIRE_PROGRAM ("tesseract");
 
     testing_support::TempFolder config, data;
-    auto folder = data["Recordings"];
-    ASSERT_TRUE (folder.createDirectory());
-    auto source = folder.getChildFile ("source.wav");
-    ASSERT_TRUE (writeSource (source));
+    const auto source = writeListedSource (config, data);
+    ASSERT_TRUE (source.existsAsFile());
+    const auto folder = source.getParentDirectory();
     juce::MemoryBlock sourceBytes;
     ASSERT_TRUE (source.loadFileAsData (sourceBytes));
-    writeSettings (config["VORN/OMBRIX Wavorium/settings.xml"], folder);
 
     auto target = folder.getChildFile ("cut.wav");
 
@@ -197,9 +231,7 @@ TEST (Program, ListsOpensCutsAndSavesARecordingAs)
     EXPECT_EQ (soxi.output.trim(), "432000");
 
     // The samples are the source's [0, 2 s) and [3 s, end) joined, compared as raw bytes.
-    auto expected = rawSamples ({ source.getFullPathName(), "-t", "raw", "-", "trim", "0s", "96000s" });
-    const auto tail = rawSamples ({ source.getFullPathName(), "-t", "raw", "-", "trim", "144000s" });
-    expected.append (tail.getData(), tail.getSize());
+    const auto expected = sourceWithoutTheSecondSecond (source);
     const auto actual = rawSamples ({ target.getFullPathName(), "-t", "raw", "-" });
     EXPECT_EQ (actual.getSize(), (size_t) 432000 * 2 * 3);
     EXPECT_TRUE (actual == expected) << "the saved samples are the source's outside the cut";
@@ -250,9 +282,7 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
         ASSERT_TRUE (program.started());
         auto window = waitForWindow (x, 60000);
         ASSERT_NE (window, 0u);
-        ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window));
-        ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
-        ASSERT_TRUE (waitFor ([&] { return ! temporaryCopies (temp.getFolder()).isEmpty(); }, 20000)) << "the edit made its temporary copy";
+        ASSERT_NO_FATAL_FAILURE (cutWithATemporaryCopy (x, window, temp.getFolder()));
 
         // The header's "add" button (below the menu bar and the logo header) opens the Library page;
         // its (+) button, the fourth from the right of the top row, the folder chooser.
@@ -362,5 +392,108 @@ TEST (Program, AShutdownSignalDuringAJobStopsItAndLeavesNothingBehind)
 
     EXPECT_TRUE (temporaryCopies (temp.getFolder()).isEmpty()) << "the unfinished copy is removed";
     EXPECT_EQ (checksum(), sourceChecksum) << "the recording is untouched";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing else was written beside it";
+}
+
+// A cleaner of the temporary-files folder (or a user freeing space) removes the program's folder
+// while an edit is unsaved: Save still writes the edit in place.
+TEST (Program, SavesAnEditAfterItsTemporaryFolderIsRemoved)
+{
+    XConnection x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
+    WAVORIUM_REQUIRE_PROGRAM ("sox");
+    WAVORIUM_REQUIRE_PROGRAM ("soxi");
+
+    testing_support::TempFolder config, data, temp;
+    const auto source = writeListedSource (config, data);
+    ASSERT_TRUE (source.existsAsFile());
+    const auto expected = sourceWithoutTheSecondSecond (source);
+
+    {
+        ProgramProcess program (config.getFolder(), { "TMPDIR=" + temp.getFolder().getFullPathName() });
+        ASSERT_TRUE (program.started());
+        auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        ASSERT_NO_FATAL_FAILURE (cutWithATemporaryCopy (x, window, temp.getFolder()));
+
+        // Links are not followed: the folder and what is in it go, as a cleaner removes them.
+        ASSERT_TRUE (privateTempFolder (temp.getFolder()).deleteRecursively (false));
+        ASSERT_FALSE (privateTempFolder (temp.getFolder()).exists());
+
+        const auto modified = source.getLastModificationTime();
+        ASSERT_TRUE (pressKeys (window, { "ctrl+s" }));
+        ASSERT_TRUE (answerBox (x, "File has been changed", "Return")) << "asked to save";   // "Save"
+
+        bool failed = false;
+        EXPECT_TRUE (waitFor ([&]
+        {
+            failed = x.findWindow ("ERROR") != 0;
+            return failed || (source.getLastModificationTime() != modified && x.findWindow ("Work in progress...") == 0);
+        }, 60000)) << "the recording is written";
+        EXPECT_FALSE (failed) << "no error box";
+
+        x.requestClose (window);
+        EXPECT_EQ (program.waitForExit (60000), 0) << "the saved document quits without asking";
+    }
+
+    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", source.getFullPathName() }).output.trim(), "432000");
+    EXPECT_TRUE (rawSamples ({ source.getFullPathName(), "-t", "raw", "-" }) == expected) << "the saved samples are the edit's";
+    EXPECT_TRUE (temporaryCopies (temp.getFolder()).isEmpty());
+}
+
+// A run killed with an edit unsaved (a crash, an out-of-memory kill, a power cut) leaves its temporary
+// copy behind: the next start removes it within seconds, and nothing else. The recording is as it was.
+TEST (Program, TheNextStartRemovesTheCopyAKilledRunLeft)
+{
+    XConnection x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
+
+    testing_support::TempFolder config, data, temp;
+    const auto source = writeListedSource (config, data);
+    ASSERT_TRUE (source.existsAsFile());
+    const auto folder = source.getParentDirectory();
+    juce::MemoryBlock sourceBytes;
+    ASSERT_TRUE (source.loadFileAsData (sourceBytes));
+
+    // Another program's file in the same temporary-files folder.
+    const auto bystander = temp["another program.tmp"];
+    ASSERT_TRUE (bystander.replaceWithText ("not the program's"));
+    const juce::StringArray environment { "TMPDIR=" + temp.getFolder().getFullPathName() };
+    juce::Array<juce::File> left;
+
+    {
+        ProgramProcess program (config.getFolder(), environment);
+        ASSERT_TRUE (program.started());
+        auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        ASSERT_NO_FATAL_FAILURE (cutWithATemporaryCopy (x, window, privateTempFolder (temp.getFolder())));
+
+        ASSERT_TRUE (program.sendSignal (SIGKILL));
+        EXPECT_EQ (program.waitForExit (60000), 128 + SIGKILL);
+        left = temporaryCopies (privateTempFolder (temp.getFolder()));
+        ASSERT_FALSE (left.isEmpty()) << "the killed run left its copy";
+    }
+
+    {
+        ProgramProcess program (config.getFolder(), environment);
+        ASSERT_TRUE (program.started());
+        auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+
+        EXPECT_TRUE (waitFor ([&] { return temporaryCopies (privateTempFolder (temp.getFolder())).isEmpty(); }, 10000))
+            << "the copy is gone within seconds of the start: " << left.getFirst().getFullPathName();
+
+        x.requestClose (window);
+        EXPECT_EQ (program.waitForExit (60000), 0);
+    }
+
+    EXPECT_EQ (bystander.loadFileAsString(), "not the program's");
+    juce::MemoryBlock after;
+    ASSERT_TRUE (source.loadFileAsData (after));
+    EXPECT_TRUE (after == sourceBytes) << "the recording is untouched";
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing else was written beside it";
 }

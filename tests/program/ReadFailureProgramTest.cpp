@@ -11,7 +11,7 @@ constexpr int numFrames = 480000;   // 10 s of stereo 24-bit at 48 kHz: 2,880,00
 
 // Places in the main window of the stored state (content 1280 x 960 below the title bar): the first
 // row of the file list below the player drawer and the player pane's title.
-constexpr int firstRowX = 600, firstRowY = 482;
+constexpr int firstRowX = 600, firstRowY = 482, rowHeight = 22;
 const juce::Rectangle<int> titleArea (205, 46, 600, 24);
 
 class ReadFailureProgramTest : public testing::TestWithParam<XSetup>
@@ -98,6 +98,63 @@ TEST_P (ReadFailureProgramTest, AReadThatFailsDuringTheFirstEditsCopyShowsReadFa
     EXPECT_EQ (read_failure::sha256Of (recording), checksum) << "the recording is untouched";
     EXPECT_EQ (read_failure::filesBelow (folder).joinIntoString (", "), "source.wav") << "nothing was written beside it";
     EXPECT_EQ (read_failure::filesBelow (temp.getFolder()).joinIntoString (", "), "") << "no temporary copy is left";
+}
+
+// A row that cannot be opened (a multi-mono set whose members mix float and integer samples, listed
+// as one row): a double click shows one "ERROR" box, and the recording open in the editor stays open.
+TEST_P (ReadFailureProgramTest, ADoubleClickOnARowThatCannotBeOpenedShowsOneBoxAndKeepsTheEditor)
+{
+    for (const auto& [name, encoding] : { std::pair<const char*, const char*> { "take_1.wav", "floating-point" },
+                                          std::pair<const char*, const char*> { "take_2.wav", "signed-integer" } })
+    {
+        const auto made = testing_support::runProgram ({ "sox", "-n", "-r", "48000", "-c", "1", "-e", encoding,
+                                                         "-b", juce::String (juce::String (encoding) == "floating-point" ? 32 : 24),
+                                                         folder.getChildFile (name).getFullPathName(), "synth",
+                                                         juce::String (numFrames) + "s", "sine", "440" });
+        ASSERT_EQ (made.exitCode, 0) << made.output;
+    }
+
+    const auto listed = read_failure::filesBelow (folder).joinIntoString (", ");
+    juce::StringArray checksums;
+
+    for (auto* name : { "source.wav", "take_1.wav", "take_2.wav" })
+        checksums.add (read_failure::sha256Of (folder.getChildFile (name)));
+
+    auto environment = juce::StringArray { "TMPDIR=" + temp.getFolder().getFullPathName() };
+
+    {
+        ProgramProcess program (config.getFolder(), environment);
+        ASSERT_TRUE (program.started());
+        const auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        ASSERT_TRUE (openTheRecording (window)) << "the recording opens";
+
+        // The set's row comes after "source.wav".
+        juce::Thread::sleep (600);   // the next click is no double click
+        ASSERT_TRUE (xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (firstRowX),
+                                juce::String (firstRowY + rowHeight) }));
+        ASSERT_TRUE (xdotool ({ "click", "--repeat", "2", "--delay", "80", "1" }));
+
+        const auto box = waitForWindow (x, 60000, "ERROR");
+        ASSERT_NE (box, 0u) << "the error box shows";
+        settledArea (x, box);
+        ASSERT_TRUE (pressKeys (box, { "Return" }));
+        ASSERT_TRUE (waitUntilGone (x, "ERROR", 30000));
+        juce::Thread::sleep (1500);
+        EXPECT_EQ (x.findWindow ("ERROR"), 0u) << "one box for one double click";
+
+        juce::String title;
+        EXPECT_TRUE (waitFor ([&] { return (title = readTextAt (x, window, titleArea, data.getFolder())) == "source.wav"; }, 20000))
+            << "the title reads \"" << title << "\"";
+        x.requestClose (window);
+        EXPECT_EQ (program.waitForExit (60000), 0);
+    }
+
+    EXPECT_EQ (read_failure::filesBelow (folder).joinIntoString (", "), listed);
+    int i = 0;
+
+    for (auto* name : { "source.wav", "take_1.wav", "take_2.wav" })
+        EXPECT_EQ (read_failure::sha256Of (folder.getChildFile (name)), checksums[i++]) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P (Program, ReadFailureProgramTest, testing::Values (XSetup::bare, XSetup::openbox), xSetupName);

@@ -8,6 +8,14 @@
 #include <memory>
 #include <dlfcn.h>
 
+/** The system's libvorbisenc keeps 2848 bytes of every 5.1 encoder set-up however the encoder is
+    cleared (vorbis_info_clear does not free them); the leak checker would fail each test that
+    writes a six-channel Ogg Vorbis file. */
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:vorbis_encode_setup_init\n";
+}
+
 namespace
 {
 /** Turns a JUCE assertion hit during a test into a failure of that test. */
