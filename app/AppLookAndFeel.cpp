@@ -1,4 +1,5 @@
 #include "app/AppLookAndFeel.h"
+#include "app/DiskName.h"
 
 namespace
 {
@@ -276,4 +277,14 @@ void AppLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeader
 juce::Font AppLookAndFeel::getSidePanelTitleFont (juce::SidePanel&)
 {
     return pointFont (18.0f);
+}
+
+void AppLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
+                                         const juce::String& filename, juce::Image* icon,
+                                         const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                                         bool isDirectory, bool isItemSelected, int itemIndex,
+                                         juce::DirectoryContentsDisplayComponent& list)
+{
+    LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, DiskName::shown (filename), icon, fileSizeDescription,
+                                        fileTimeDescription, isDirectory, isItemSelected, itemIndex, list);
 }

@@ -1,14 +1,13 @@
 #include "app/DiskName.h"
 
 #include <cstring>
+#include <string>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace
 {
-constexpr juce::juce_wchar replacementMark = 0xfffd;
-
 /** The length of the valid UTF-8 sequence at bytes [0, size), or 0 when none starts there. */
 size_t validSequenceAt (const unsigned char* s, size_t size) noexcept
 {
@@ -39,50 +38,13 @@ size_t validSequenceAt (const unsigned char* s, size_t size) noexcept
     return length;
 }
 
-juce::juce_wchar decode (const unsigned char* s, size_t length) noexcept
-{
-    switch (length)
-    {
-        case 1:  return s[0];
-        case 2:  return ((s[0] & 0x1fu) << 6) | (s[1] & 0x3fu);
-        case 3:  return ((s[0] & 0x0fu) << 12) | ((s[1] & 0x3fu) << 6) | (s[2] & 0x3fu);
-        default: return ((s[0] & 0x07u) << 18) | ((s[1] & 0x3fu) << 12) | ((s[2] & 0x3fu) << 6) | (s[3] & 0x3fu);
-    }
-}
-
-/** The text's bytes as the framework holds them; never decoded, as decoding is what goes wrong. */
+/** The text's bytes as the framework holds them, which are the name's own. */
 std::pair<const unsigned char*, size_t> rawBytes (const juce::String& text) noexcept
 {
     const auto* raw = text.toRawUTF8();
     return { reinterpret_cast<const unsigned char*> (raw), std::strlen (raw) };
 }
 
-/** Decodes bytes, calling take with each character and with each byte outside a valid sequence
-    given as U+DC00 + byte; carried characters met in valid UTF-8 are passed on as they are. */
-template <typename Take>
-void decodeCarrying (const unsigned char* s, size_t size, Take&& take)
-{
-    for (size_t i = 0; i < size;)
-    {
-        if (const auto length = validSequenceAt (s + i, size - i); length > 0)
-        {
-            take (decode (s + i, length), false);
-            i += length;
-        }
-        else
-        {
-            take ((juce::juce_wchar) (0xdc00 + s[i]), true);
-            ++i;
-        }
-    }
-}
-
-juce::String textOf (const juce::Array<juce::juce_wchar>& characters)
-{
-    auto copy = characters;
-    copy.add (0);
-    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (copy.getRawDataPointer())));
-}
 } // namespace
 
 bool DiskName::isUtf8 (const char* bytes, size_t size) noexcept
@@ -112,19 +74,11 @@ juce::String DiskName::fromBytes (const char* bytes, size_t size)
     if (bytes == nullptr || size == 0)
         return {};
 
-    // Valid names, nearly all, are copied as they are.
-    if (isUtf8 (bytes, size))
-        return juce::String::fromUTF8 (bytes, (int) size);
-
-    juce::Array<juce::juce_wchar> characters;
-    decodeCarrying (reinterpret_cast<const unsigned char*> (bytes), size,
-                    [&] (juce::juce_wchar c, bool) { characters.add (c); });
-    return textOf (characters);
+    return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + size));
 }
 
 bool DiskName::isUnreadable (const juce::String& text) noexcept
 {
-    // A carried byte is held as the UTF-8 of a surrogate, which is not valid UTF-8 either.
     const auto [bytes, size] = rawBytes (text);
     return ! isUtf8 (reinterpret_cast<const char*> (bytes), size);
 }
@@ -199,30 +153,24 @@ juce::String DiskName::shown (const juce::String& text)
     if (! isUnreadable (text))
         return text;
 
-    // Each character of a carried byte (three bytes ED B2..B3 xx) is invalid too and becomes one mark.
-    juce::Array<juce::juce_wchar> characters;
+    std::string marked;
     const auto [bytes, size] = rawBytes (text);
 
     for (size_t i = 0; i < size;)
     {
-        if (size - i >= 3 && bytes[i] == 0xed && (bytes[i + 1] == 0xb2 || bytes[i + 1] == 0xb3) && (bytes[i + 2] & 0xc0) == 0x80)
+        if (const auto length = validSequenceAt (bytes + i, size - i); length > 0)
         {
-            characters.add (replacementMark);
-            i += 3;
-        }
-        else if (const auto length = validSequenceAt (bytes + i, size - i); length > 0)
-        {
-            characters.add (decode (bytes + i, length));
+            marked.append (reinterpret_cast<const char*> (bytes + i), length);
             i += length;
         }
         else
         {
-            characters.add (replacementMark);
+            marked += "\xef\xbf\xbd";   // U+FFFD
             ++i;
         }
     }
 
-    return textOf (characters);
+    return juce::String::fromUTF8 (marked.data(), (int) marked.size());
 }
 
 juce::String DiskName::refusal (const juce::File& file)

@@ -350,6 +350,11 @@ juce::String findCopyLoss (const juce::File& source, const struct stat& info)
     if (const auto* description = describeUncopyable (info.st_mode))
         return "\"" + source.getFileName() + "\" is " + description + ", which cannot be moved to another file system.";
 
+    // A name that is not valid UTF-8 is left alone until it is changed with another program.
+    if (S_ISDIR (info.st_mode))
+        if (const auto unreadable = DiskName::firstUnreadableBelow (source); unreadable != juce::File())
+            return DiskName::refusal (unreadable);
+
     if (S_ISDIR (info.st_mode) && findUncopyableEntry (source, relativePath, kind))
         return "Moving \"" + source.getFileName() + "\" to another file system would lose \"" + relativePath
              + "\", " + kind + ", so nothing was moved.";

@@ -27,7 +27,8 @@ bool moveWithoutReplacing (const juce::File& source, const juce::File& target);
 
 /** The error to show when moving the source to the target would lose something, else an empty text.
     A move to another file system is a copy and a delete, and a copy leaves named pipes, sockets and
-    devices out; so such a move of a folder holding one (or of one itself) is refused, and
+    devices out, and names that are not valid UTF-8 are left alone until changed with another program
+    (see DiskName); so such a move of a folder holding one (or of one itself) is refused, and
     moveWithoutReplacing refuses it as well, before anything changes. The same holds for a folder
     that the delete could not wholly remove (it, or a folder inside it that holds something, may not
     be changed by this user, or lies on a read-only volume): half of it would stay behind. Within one

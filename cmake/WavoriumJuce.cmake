@@ -69,6 +69,11 @@ if(WAVORIUM_PATCHED_JUCE_MODULES)
     target_include_directories(wavorium_juce BEFORE PRIVATE ${WAVORIUM_PATCHED_JUCE_MODULES_DIR})
 endif()
 
+# The framework's own tests of its text classes, which a unit test runs against the patched UTF-8
+# decoding (juce_core-utf8-invalid-bytes.patch), are compiled into the core's one file.
+set_source_files_properties(${WAVORIUM_PATCHED_JUCE_MODULES_DIR}/juce_core/juce_core.cpp
+    TARGET_DIRECTORY wavorium_juce PROPERTIES COMPILE_DEFINITIONS JUCE_UNIT_TESTS=1)
+
 target_link_libraries(wavorium_juce
     PRIVATE
         juce::juce_core

@@ -32,7 +32,8 @@ public:
     {
         const auto realRoot = PosixPath::resolved (folder);
 
-        if (realRoot.isEmpty() || ! guard.markEntered (folder))
+        // Nothing inside a folder whose path is not valid UTF-8 is listed; the list says why.
+        if (realRoot.isEmpty() || DiskName::isUnreadable (folder) || ! guard.markEntered (folder))
             return;
 
         std::vector<juce::String> realPathsOnTheWay { realRoot };

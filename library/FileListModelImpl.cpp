@@ -363,11 +363,11 @@ FileListModel::FileItem FileListModelImpl::readInfo (const juce::File& file, juc
     FileItem info;
     info.path = file;
 
-    // Its path would name another file, or none.
+    readAttributes (file, info);
+
+    // Shown with its dates and size, but never opened: it is refused until renamed.
     if (DiskName::isUnreadable (file))
         return info;
-
-    readAttributes (file, info);
 
     if (auto reader = RegularFileInputStream::createReaderFor (formats, file))
     {

@@ -104,7 +104,7 @@ FileListPaneImpl::FileListPaneImpl (AppContext* context, FileListModel* fileList
     addChildComponent (emptyHint);
     emptyHint.setInterceptsMouseClicks (false, false);
     emptyHint.setJustificationType (juce::Justification::centred);
-    emptyHint.setText ("Please add target folder first in the Library page in the Setup Window.", juce::dontSendNotification);
+    emptyHint.setText (addFolderHint, juce::dontSendNotification);
 
     lookAndFeelChanged();
 
@@ -616,13 +616,21 @@ void FileListPaneImpl::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         followRows();
         table.repaint();
-        emptyHint.setVisible (model->getFolder().getFullPathName().isEmpty());
+        updateEmptyHint();
     }
     else if (source == &ctx->clipboard)
     {
         updateCutPaths();
         table.repaint();
     }
+}
+
+void FileListPaneImpl::updateEmptyHint()
+{
+    const auto folder = model->getFolder();
+    const auto refused = DiskName::isUnreadable (folder);
+    emptyHint.setText (refused ? DiskName::refusal (folder) : juce::String (addFolderHint), juce::dontSendNotification);
+    emptyHint.setVisible (refused || folder.getFullPathName().isEmpty());
 }
 
 void FileListPaneImpl::updateCutPaths()

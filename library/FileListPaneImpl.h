@@ -143,6 +143,10 @@ private:
     void chooseFiles (int rowNumber, bool play);
     bool isCut (const FileListRow& row) const;
     void updateCutPaths();
+
+    /** Shown over an empty list: where to add a folder, or why the folder's files are not listed. */
+    void updateEmptyHint();
+    static constexpr const char* addFolderHint = "Please add target folder first in the Library page in the Setup Window.";
     void toggleBar (juce::Component& bar, const juce::String& key);
     juce::Array<juce::File> getFilesOfRows (const juce::SparseSet<int>& rows) const;
 

@@ -182,23 +182,9 @@ FolderTreeViewItem* FolderTreePaneImpl::findItemForPath (juce::TreeViewItem* sta
 
 void FolderTreePaneImpl::folderSelectionChanged (FolderTreeViewItem* item)
 {
-    auto folder = item != nullptr ? item->getFolder() : juce::File();
-
-    // Its path names another folder, or none: nothing inside it is listed.
-    if (DiskName::isUnreadable (folder))
-    {
-        if (std::exchange (refusedSelection, folder) != folder)
-            errorBox (DiskName::refusal (folder));
-
-        folder = juce::File();
-    }
-    else
-    {
-        refusedSelection = juce::File();
-    }
-
+    // A folder whose name is not valid UTF-8 goes to the file list too, which says why it lists nothing.
     if (onFolderSelected)
-        onFolderSelected (folder);
+        onFolderSelected (item != nullptr ? item->getFolder() : juce::File());
 
     context->commandManager.commandStatusChanged();
 }

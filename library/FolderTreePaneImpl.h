@@ -91,7 +91,6 @@ private:
     juce::Label hint;
     OwnFileDrag folderDrag;
     juce::Time refusedDragPress;   // the press whose drag was refused: said once, not at every move
-    juce::File refusedSelection;   // the selected folder whose listing was refused: said once, not at every rebuild
     ErrorBox errorBox = showErrorBox;
     QuestionBox questionBox = showQuestionBox;
     ProcessLauncher* launcher;

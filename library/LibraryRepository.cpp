@@ -67,7 +67,7 @@ std::vector<Subfolder> listSubfolders (const juce::File& folder)
                 isLink = ::fstatat (::dirfd (dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (info.st_mode);
         }
 
-        // A name that is not valid UTF-8 gets a text of its own (see DiskName); nothing enters it.
+        // A name that is not valid UTF-8 keeps its bytes in its text (see DiskName).
         if (isFolder)
             result.push_back ({ folderChild (folder, DiskName::fromBytes (entry->d_name)), isLink });
     }
@@ -116,6 +116,10 @@ private:
             auto& child = *owned;
             child.folder = subfolder;
             insertSorted (node, std::move (owned));
+
+            // A folder whose name is not valid UTF-8 is listed, and left alone until it is renamed.
+            if (DiskName::isUnreadable (subfolder))
+                continue;
 
             if (isLink)
             {

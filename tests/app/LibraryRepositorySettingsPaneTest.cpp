@@ -1,6 +1,8 @@
+#include "app/AppLookAndFeel.h"
 #include "app/LibraryRepositorySettingsPane.h"
 #include "library/LibraryRepositoryImpl.h"
 #include "support/ComponentTestSupport.h"
+#include "support/RawNames.h"
 #include "support/TestSupport.h"
 #include "support/WindowTestSupport.h"
 
@@ -363,5 +365,83 @@ TEST_F (LibraryPaneTest, ChooserFinishingAfterThePageIsGoneDoesNothing)
 
     pane.reset();   // the settings window closed under the chooser
     pressChooserButton (*box, "Open");
+    EXPECT_EQ (repository.getFolders().size(), 0);
+}
+
+// The chooser on a folder holding names that are not valid UTF-8 (written in Latin-1 or a Windows
+// code page): it lists every entry under its own bytes, draws such a name with a mark for each byte
+// that is not text, as the file list does, and choosing such a folder gets the clear refusal.
+TEST_F (LibraryPaneTest, ChooserListsNamesThatAreNotUtf8WithMarksAndChoosingOneIsRefused)
+{
+    const auto lib = folder ("Odd");
+    const raw_names::ScopedRawCleanup cleanup (lib);
+    const auto top = raw_names::bytesOf (lib);
+    const std::string tail (150, 'x');
+    const std::vector<std::string> onDisk { "Take 5 \x80 " + tail, "Voil\xe0 " + tail, "\xc0 la carte " + tail,
+                                            "Take 20\xb0" "C", "plain" };
+
+    for (const auto& name : onDisk)
+        ASSERT_TRUE (raw_names::makeFolder (top + "/" + name)) << name;
+
+    ASSERT_TRUE (raw_names::writeFile (top + "/caf\xe9.wav", "RIFF"));
+
+    pane->chooseFoldersToAdd();
+    auto* box = openChooser();
+    ASSERT_NE (box, nullptr);
+    auto* browser = findComponent<juce::FileBrowserComponent> (*box);
+    ASSERT_NE (browser, nullptr);
+    browser->setRoot (lib);
+    auto* display = browser->getDisplayComponent();
+    ASSERT_NE (display, nullptr);
+    auto& listed = display->directoryContentsList;
+    ASSERT_TRUE (pumpUntil ([&] { return ! listed.isStillLoading() && listed.getNumFiles() == (int) onDisk.size(); }, 10000))
+        << listed.getNumFiles() << " entries listed";
+
+    std::vector<std::string> names;
+    juce::File latin;
+
+    for (int i = 0; i < listed.getNumFiles(); ++i)
+    {
+        const auto entry = listed.getFile (i);
+        names.push_back (entry.getFileName().toStdString());
+        EXPECT_TRUE (entry.isDirectory()) << names.back() << ": the entry's path is its own";
+
+        if (names.back() == "Voil\xe0 " + tail)
+            latin = entry;
+    }
+
+    auto expected = onDisk;
+    std::sort (expected.begin(), expected.end());
+    std::sort (names.begin(), names.end());
+    EXPECT_EQ (names, expected);
+    ASSERT_NE (latin, juce::File());
+
+    // A row draws the name with a mark where a byte is not text.
+    AppLookAndFeel lookAndFeel;
+    const auto drawRow = [&] (const juce::String& name, bool throughProgram)
+    {
+        juce::Image image (juce::Image::RGB, 400, 24, true);
+        juce::Graphics g (image);
+
+        if (throughProgram)
+            lookAndFeel.drawFileBrowserRow (g, 400, 24, latin, name, nullptr, {}, {}, true, false, 0, *display);
+        else
+            lookAndFeel.LookAndFeel_V4::drawFileBrowserRow (g, 400, 24, latin, name, nullptr, {}, {}, true, false, 0, *display);
+
+        return image;
+    };
+
+    const auto marked = juce::String (juce::CharPointer_UTF8 ("Voil\xef\xbf\xbd x"));
+    const auto shown = drawRow (latin.getFileName().substring (0, 7), true);
+    EXPECT_TRUE (samePixels (shown, drawRow (marked, false)));
+    EXPECT_FALSE (samePixels (shown, drawRow (latin.getFileName().substring (0, 7), false)));
+
+    // Choosing it: the refusal that names it and its folder, and no root.
+    display->setSelectedFile (latin);
+    pressChooserButton (*box, "Open");
+    settle();
+    ASSERT_EQ (errors.size(), 1);
+    EXPECT_TRUE (errors[0].contains ("in the folder " + lib.getFullPathName().quoted() + " is not valid UTF-8. Change it with another program first."))
+        << errors[0];
     EXPECT_EQ (repository.getFolders().size(), 0);
 }

@@ -1,5 +1,6 @@
 #include "DocumentTestSupport.h"
 #include "audiofiles/WavAudioFormat.h"
+#include "audiofiles/WavChunkTestHelpers.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -22,6 +23,7 @@ const char* const trackNames[] = { "Boom left", "Lav Anna", "Lav Ben", "Plant" }
     first one's. */
 struct Member
 {
+    int index;
     juce::String track;
     juce::int64 timeReference;
     int loudness;                  // hundredths of LUFS
@@ -31,7 +33,7 @@ struct Member
     static Member of (int index, bool distinct)
     {
         const auto i = distinct ? index : 0;
-        return { trackNames[i], 950400000 + 48000 * (juce::int64) i, -2300 - 100 * i,
+        return { i, trackNames[i], 950400000 + 48000 * (juce::int64) i, -2300 - 100 * i,
                  (juce::uint32) (10 * i + 11), (juce::uint32) (10 * i + 12), 30000 + 100 * (juce::int64) i,
                  60000 + 1000 * (juce::int64) i };
     }
@@ -64,6 +66,17 @@ struct Member
         m.set ("Cue0Offset", juce::String (cueAOffset));
         m.set ("Cue1Identifier", juce::String (cueB));
         m.set ("Cue1Offset", juce::String (cueBOffset));
+
+        // Chunks that no edit changes: axml, inst, acid and Trkn.
+        m.set ("ISRC", "GBAAA240000" + juce::String (index));
+        m.set ("MidiUnityNote", juce::String (60 + index));
+        m.set ("LowNote", "0");
+        m.set ("HighNote", "127");
+        m.set ("acid beats", juce::String (4 + index));
+        m.set ("acid numerator", "4");
+        m.set ("acid denominator", "4");
+        m.set ("acid tempo", juce::String (120 + index));
+        m.set ("tracktion loop info", "loop " + track);
         return m;
     }
 };
@@ -119,6 +132,25 @@ juce::String expectedDescription (const Member& m, juce::int64 timeReference, co
         "Loudnessvalue" + loudness,
         "cues: " + cues,
     }.joinIntoString ("\n");
+}
+
+/** The chunks of a file that no edit changes (axml, inst, acid, Trkn and the INFO list), with their bytes. */
+std::vector<chunk_test::Chunk> unmovedChunks (const juce::File& file)
+{
+    std::vector<chunk_test::Chunk> kept;
+
+    for (auto& chunk : chunk_test::readChunks (file))
+        if (chunk.id == "axml" || chunk.id == "inst" || chunk.id == "acid" || chunk.id == "Trkn"
+            || (chunk.id == "LIST" && chunk.data.getSize() >= 4 && std::memcmp (chunk.data.getData(), "INFO", 4) == 0))
+            kept.push_back (chunk);
+
+    return kept;
+}
+
+bool sameChunks (const std::vector<chunk_test::Chunk>& a, const std::vector<chunk_test::Chunk>& b)
+{
+    return a.size() == b.size()
+        && std::equal (a.begin(), a.end(), b.begin(), [] (auto& x, auto& y) { return x.id == y.id && x.data == y.data; });
 }
 
 /** A file's samples as sox reads them, as left-aligned 32-bit integers. */
@@ -215,8 +247,14 @@ TEST_F (SetSaveTest, EachMemberKeepsItsOwnMetadataMovedByTheEdit)
         const auto files = writeSet ("set" + juce::String (run++) + "_", c.members, c.distinct);
 
         std::vector<std::vector<int>> before;
+        std::vector<std::vector<chunk_test::Chunk>> chunksBefore;
+
         for (auto& file : files)
+        {
             before.push_back (soxSamples (file));
+            chunksBefore.push_back (unmovedChunks (file));
+            ASSERT_EQ (chunksBefore.back().size(), 5u);
+        }
 
         ASSERT_TRUE (document->loadFiles (files).wasOk());
         ASSERT_EQ (document->getSampleRateAndChannels().numChannels, c.members);
@@ -259,6 +297,7 @@ TEST_F (SetSaveTest, EachMemberKeepsItsOwnMetadataMovedByTheEdit)
                                         + juce::String (m.cueB) + "@" + juce::String (m.cueBOffset - removed.getLength());
 
             EXPECT_EQ (describeWithPeers (files[i]), expectedDescription (m, m.timeReference + trimmed, ":327.67LUFS", cues));
+            EXPECT_TRUE (sameChunks (unmovedChunks (files[i]), chunksBefore[(size_t) i]));
 
             auto expected = before[(size_t) i];
             expected.erase (expected.begin() + (ptrdiff_t) removed.getStart(), expected.begin() + (ptrdiff_t) removed.getEnd());
@@ -290,11 +329,13 @@ TEST_F (SetSaveTest, UndoingEveryEditRestoresEachMembersMetadata)
     const auto files = writeSet ("Take_", 4, true);
     juce::StringArray opened;
     std::vector<std::vector<int>> samples;
+    std::vector<juce::MemoryBlock> bytes (4);
 
-    for (auto& file : files)
+    for (int i = 0; i < files.size(); ++i)
     {
-        opened.add (describeWithPeers (file));
-        samples.push_back (soxSamples (file));
+        opened.add (describeWithPeers (files[i]));
+        samples.push_back (soxSamples (files[i]));
+        ASSERT_TRUE (files[i].loadFileAsData (bytes[(size_t) i]));
     }
 
     ASSERT_TRUE (document->loadFiles (files).wasOk());
@@ -343,6 +384,11 @@ TEST_F (SetSaveTest, UndoingEveryEditRestoresEachMembersMetadata)
         SCOPED_TRACE (files[i].getFileName());
         EXPECT_EQ (describeWithPeers (files[i]), opened[i]);
         EXPECT_TRUE (soxSamples (files[i]) == samples[(size_t) i]);
+
+        // Written again by the writer that made it, with the same metadata: the very same bytes.
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (files[i].loadFileAsData (saved));
+        EXPECT_TRUE (saved == bytes[(size_t) i]);
     }
 }
 

@@ -2,10 +2,12 @@
 // restarts, opening rows, keys, cut dimming, the bars, and the margin's context menu.
 
 #include "app/AppCommands.h"
+#include "app/DiskName.h"
 #include "library/FileListPaneImpl.h"
 #include "library/FileListTestSupport.h"
 #include "library/ThumbnailComponent.h"
 #include "support/AppRig.h"
+#include "support/RawNames.h"
 
 namespace
 {
@@ -309,6 +311,19 @@ TEST_F (FileListPaneTest, BarsLayoutHintAndSettings)
     testing_support::pumpFor (20);
     EXPECT_TRUE (p.getEmptyHint().isVisible());
     EXPECT_EQ (p.getEmptyHint().getText(), "Please add target folder first in the Library page in the Setup Window.");
+    listFolder (files.getFolder());
+    EXPECT_FALSE (p.getEmptyHint().isVisible());
+
+    // A folder whose name is not valid UTF-8 lists nothing, and the hint says why.
+    const raw_names::ScopedRawCleanup cleanup (files.getFolder());
+    const auto top = raw_names::bytesOf (files.getFolder());
+    ASSERT_TRUE (raw_names::makeFolder (top + "/d\xe9") && raw_names::writeFile (top + "/d\xe9/take.wav", "RIFF"));
+    const auto latin = juce::File::createFileWithoutCheckingPath (files.getFolder().getFullPathName() + "/" + DiskName::fromBytes ("d\xe9"));
+    listFolder (latin);
+    EXPECT_EQ (rig->fileListModel->getNumFiles(), 0);
+    EXPECT_TRUE (p.getEmptyHint().isVisible());
+    EXPECT_EQ (p.getEmptyHint().getText(), DiskName::refusal (latin));
+    EXPECT_TRUE (p.getEmptyHint().getText().startsWith (juce::String (juce::CharPointer_UTF8 ("The name \"d\xef\xbf\xbd\" in the folder")))) << p.getEmptyHint().getText();
     listFolder (files.getFolder());
     EXPECT_FALSE (p.getEmptyHint().isVisible());
 

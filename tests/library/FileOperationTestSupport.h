@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace file_operation_test
 {
@@ -20,5 +21,18 @@ inline bool isLink (const juce::File& file)
 {
     struct stat info {};
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+}
+
+/** A folder on another volume than the temporary folder, when this machine has one (a RAM disk). */
+inline juce::File otherVolumeFolder (const juce::File& near)
+{
+    struct stat here {}, there {};
+
+    if (::stat (near.getFullPathName().toRawUTF8(), &here) != 0 || ::stat ("/dev/shm", &there) != 0
+        || here.st_dev == there.st_dev || ::access ("/dev/shm", W_OK) != 0)
+        return {};
+
+    auto folder = juce::File ("/dev/shm").getNonexistentChildFile ("wavorium-test-", {}, false);
+    return folder.createDirectory().wasOk() ? folder : juce::File();
 }
 } // namespace file_operation_test

@@ -28,19 +28,17 @@ TEST_F (NonUtf8FolderTreeTest, AnUnreadableFolderIsShownAndEveryCommandOnItIsRef
     EXPECT_EQ (latinItem->getDisplayName(), juce::String (juce::CharPointer_UTF8 ("d\xef\xbf\xbd")));
     EXPECT_EQ (latinItem->getNumSubItems(), 0) << "nothing inside it is scanned";
 
+    // Selecting it hands it to the file list, which lists nothing inside and says why (see
+    // NonUtf8Names' file list test); the tree itself says nothing, also when it is rebuilt.
     const auto before = snapshot (bytesOf (files.getFolder()));
     selections.clear();
     latinItem->setSelected (true, true);
     settle();
-    ASSERT_EQ (errors.size(), 1);
-    EXPECT_TRUE (errors[0].contains ("in the folder " + root.getFullPathName().quoted() + " is not valid UTF-8")) << errors[0];
-    ASSERT_FALSE (selections.isEmpty());
-    EXPECT_EQ (selections.joinIntoString ("|"), "|") << "the file list lists nothing";
-
-    // A rebuild keeps the selection and says nothing more.
     rig->libraryRepository->refresh();
     settle();
-    EXPECT_EQ (errors.size(), 1);
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+    ASSERT_FALSE (selections.isEmpty());
+    EXPECT_EQ (selections[selections.size() - 1], latin.getRelativePathFrom (root.getParentDirectory()));
 
     for (auto id : { AppCommandIDs::del, AppCommandIDs::rename, AppCommandIDs::newSubfolder, AppCommandIDs::cut,
                      AppCommandIDs::copy, AppCommandIDs::copyPath, AppCommandIDs::reveal, AppCommandIDs::paste })

@@ -5,6 +5,7 @@
 #include "library/BatchRenamePane.h"
 #include "library/FileListFolderScan.h"
 #include "library/FileListTestSupport.h"
+#include "library/FileOperationTestSupport.h"
 #include "library/FileTransfer.h"
 #include "library/LibraryRepositoryImpl.h"
 #include "support/ComponentTestSupport.h"
@@ -130,6 +131,56 @@ TEST (NonUtf8Names, TheModelKeepsRowsApartAndNeverDeletesThroughAnotherPath)
     EXPECT_EQ (snapshot (folder), before);
     EXPECT_EQ (fx.model->getNumItems(), (int) fileNames.size());
     EXPECT_TRUE (namesIn (bytesOf (data.getFolder()) + "/Trash/files").empty());
+}
+
+// Every row shows its file's own dates and size, read through the name's bytes, whether or not the
+// name is valid UTF-8; nothing shows the start of 1970.
+TEST (NonUtf8Names, EveryRowShowsItsFilesOwnDatesAndSize)
+{
+    ModelFixture fx;
+    const ScopedRawCleanup cleanup (fx.files.getFolder());
+    const auto folder = bytesOf (fx.files.getFolder());
+    writeNames (folder);
+
+    // Each file modified an hour after the one before, long before now.
+    std::map<std::string, juce::int64> modified;
+    time_t when = 1600000000;
+
+    for (const auto& [name, valid] : fileNames)
+    {
+        const struct timespec times[2] = { { when, 0 }, { when, 0 } };
+        ASSERT_EQ (::utimensat (AT_FDCWD, (folder + "/" + name).c_str(), times, 0), 0) << name;
+        modified[name] = (juce::int64) when * 1000;
+        when += 3600;
+    }
+
+    fx.makeModel().setShowUnsupportedFiles (true);
+    fx.listAndWait (fx.files.getFolder());
+    ASSERT_EQ (fx.model->getNumItems(), (int) fileNames.size());
+
+    for (const auto& [name, valid] : fileNames)
+    {
+        SCOPED_TRACE (name);
+        const auto file = childOf (fx.files.getFolder(), name);
+        const FileListModel::FileItem* item = nullptr;
+
+        for (int i = 0; i < fx.model->getNumItems(); ++i)
+            if (fx.model->getItem (i)->first().path == file)
+                item = &fx.model->getItem (i)->first();
+
+        ASSERT_NE (item, nullptr);
+        struct statx status {};
+        ASSERT_EQ (::statx (AT_FDCWD, (folder + "/" + name).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &status), 0);
+        const auto born = (status.stx_mask & STATX_BTIME) != 0 ? (juce::int64) status.stx_btime.tv_sec * 1000 : modified[name];
+
+        EXPECT_EQ (item->modified, modified[name]);
+        EXPECT_EQ (item->created, born);
+        EXPECT_EQ (item->size, (juce::int64) status.stx_size);
+        EXPECT_GT (item->size, 0);
+
+        // Its audio is never read: the recording is refused until it is renamed.
+        EXPECT_EQ (item->numChannels > 0, valid);
+    }
 }
 
 // The rename bar on rows that include such a name: refused with the message, nothing renamed.
@@ -317,4 +368,48 @@ TEST (NonUtf8Names, PastesDropsAndTheTrashRefuseUnreadablePaths)
     EXPECT_FALSE (RecycleBin().moveToTrash (juce::File::createFileWithoutCheckingPath (heldRaw)));
     EXPECT_EQ (snapshot (temp.path()), before);
     EXPECT_TRUE (namesIn (bytesOf (data.getFolder()) + "/Trash/files").empty());
+}
+
+// A move of a folder holding such a name to another file system, which is a copy and a delete, is
+// refused with the message its copy gets, before anything moves; within one file system the move is
+// a rename that leaves the name as it is.
+TEST (NonUtf8Names, AMoveOfAFolderHoldingOneToAnotherFileSystemIsRefusedLikeItsCopy)
+{
+    RawTempFolder temp;
+    const auto other = file_operation_test::otherVolumeFolder (temp.getFolder());
+
+    if (other == juce::File())
+        GTEST_SKIP() << "no second file system here";
+
+    const ScopedRawCleanup otherCleanup (other);
+    ASSERT_TRUE (makeFolder (temp.path() + "/Day") && makeFolder (temp.path() + "/Day/Sub") && makeFolder (temp.path() + "/plain"));
+    writeNames (temp.path() + "/Day/Sub");
+    const auto day = temp.getFolder().getChildFile ("Day");
+    const auto before = snapshot (temp.path());
+    const auto dayBefore = snapshot (temp.path() + "/Day");
+
+    const auto pasteCut = [&] (const juce::File& into)
+    {
+        AppClipboard clipboard;
+        AppNotificationCenter notices;
+        juce::StringArray errors;
+        clipboard.setItem (AppClipboard::fileListKey, new CbFileList (juce::StringArray (day.getFullPathName())));
+        clipboard.setItem (AppClipboard::cutMoveMarkerKey, new CbCutMoveMarker());
+        pasteIntoFolderTree (clipboard, notices, into, [&] (const juce::String& m) { errors.add (m); }, {});
+        return errors;
+    };
+
+    const auto refused = pasteCut (other);
+    ASSERT_EQ (refused.size(), 1);
+    EXPECT_TRUE (refused[0].contains ("in the folder " + day.getChildFile ("Sub").getFullPathName().quoted()
+                                      + " is not valid UTF-8. Change it with another program first.")) << refused[0];
+    EXPECT_EQ (snapshot (temp.path()), before);
+    EXPECT_TRUE (namesIn (bytesOf (other)).empty());
+    EXPECT_FALSE (moveWithoutReplacing (day, other.getChildFile ("Day")));
+    EXPECT_EQ (snapshot (temp.path()), before);
+
+    EXPECT_TRUE (pasteCut (temp.getFolder().getChildFile ("plain")).isEmpty());
+    EXPECT_EQ (snapshot (temp.path() + "/plain/Day"), dayBefore);
+    EXPECT_FALSE (exists (temp.path() + "/Day"));
+    other.deleteRecursively();
 }

@@ -15,6 +15,7 @@
 #include <utility>
 
 using file_operation_test::isLink;
+using file_operation_test::otherVolumeFolder;
 using file_operation_test::write;
 using testing_support::TempFolder;
 
@@ -23,19 +24,6 @@ namespace
 void makeLink (const juce::String& target, const juce::File& at)
 {
     ASSERT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0);
-}
-
-/** A folder on another volume than the temporary folder, when this machine has one (a RAM disk). */
-juce::File otherVolumeFolder (const juce::File& near)
-{
-    struct stat here {}, there {};
-
-    if (::stat (near.getFullPathName().toRawUTF8(), &here) != 0 || ::stat ("/dev/shm", &there) != 0
-        || here.st_dev == there.st_dev || ::access ("/dev/shm", W_OK) != 0)
-        return {};
-
-    auto folder = juce::File ("/dev/shm").getNonexistentChildFile ("wavorium-test-", {}, false);
-    return folder.createDirectory().wasOk() ? folder : juce::File();
 }
 
 /** While it lives, this thread meets file permissions as an ordinary user does, also when the

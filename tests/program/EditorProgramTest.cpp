@@ -1,6 +1,7 @@
 // Edits a recording through the real program: list its folder, open it, cut a range, save as.
 #include "app/AppContext.h"
 #include "program/ProgramTestFixtures.h"
+#include "support/RawNames.h"
 
 using namespace program_test;
 
@@ -79,16 +80,19 @@ bool waitForFinishedFile (const juce::File& file, int timeoutMs)
 }
 
 // Places in the main window of the state above (content 1280 x 960 below the title bar): the first row
-// of the file list below the player drawer.
-constexpr int firstRowX = 600, firstRowY = 482;
+// of the file list below the player drawer, and the height of a row.
+constexpr int firstRowX = 600, firstRowY = 482, rowHeight = 22;
 // The player pane's title: at this size a row of its own below the top strip, from the pane's left edge.
 const juce::Rectangle<int> titleArea (205, 46, 600, 24);
 
 // The first row's name, and the editor's view of the recording.
 const juce::Rectangle<int> firstNameArea (206, 475, 60, 14), viewArea (240, 50, 1000, 240);
+// The framework's "Save as" chooser: the name in its list's fourth row.
+const juce::Rectangle<int> chooserFourthName (50, 150, 200, 20);
 
-/** Opens the first row of the listed folder once it is listed, and waits until the editor shows it. */
-void openTheFirstRow (XConnection& x, Window window)
+/** Opens a row (the first by default) of the listed folder once it is listed, and waits until the
+    editor shows it. */
+void openTheFirstRow (XConnection& x, Window window, int row = 0)
 {
     settledArea (x, window);
     ASSERT_TRUE (waitFor ([&] { return showsDrawing (x, window, firstNameArea); }, 30000)) << "the folder is listed";
@@ -101,7 +105,7 @@ void openTheFirstRow (XConnection& x, Window window)
 
     for (int attempt = 1; attempt <= 3 && ! shown(); ++attempt)
     {
-        ASSERT_TRUE (clickAt (window, firstRowX, firstRowY));
+        ASSERT_TRUE (clickAt (window, firstRowX, firstRowY + row * rowHeight));
 
         if (waitFor (shown, 10000 * attempt))
             break;
@@ -496,4 +500,77 @@ TEST (Program, TheNextStartRemovesTheCopyAKilledRunLeft)
     ASSERT_TRUE (source.loadFileAsData (after));
     EXPECT_TRUE (after == sourceBytes) << "the recording is untouched";
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing else was written beside it";
+}
+
+// "Save as" in a folder that also holds names that are not valid UTF-8 (Windows-1252 and Latin-1
+// bytes before plain letters, and long tails): the framework's chooser, the one a desktop without
+// zenity or kdialog gets, lists the folder with a mark for each byte that is not text, the program
+// lives on, Escape closes the chooser, and the edit is saved after all. Every other file stays as it was.
+TEST (Program, SaveAsListsAFolderHoldingNamesThatAreNotUtf8)
+{
+    XConnection x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
+    WAVORIUM_REQUIRE_PROGRAM ("soxi");
+    WAVORIUM_REQUIRE_PROGRAM ("tesseract");
+
+    testing_support::TempFolder config, scratch;
+    raw_names::RawTempFolder data;
+    const auto folder = data.getFolder().getChildFile ("Recordings");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (writeSource (folder.getChildFile ("ok.wav")));
+    const std::string tail (150, 'y');
+
+    for (const auto& name : { "Take 5 \x80 " + tail, "Voil\xe0 " + tail, "\xc0 la carte " + tail, std::string ("Take 20\xb0" "C") })
+        ASSERT_TRUE (raw_names::writeFile (raw_names::bytesOf (folder) + "/" + name + ".wav", "RIFF")) << name;
+
+    writeSettings (config["VORN/OMBRIX Wavorium/settings.xml"], folder);
+    const auto before = raw_names::snapshot (raw_names::bytesOf (folder));
+    const auto target = folder.getChildFile ("cut.wav");
+
+    {
+        ProgramProcess program (config.getFolder());
+        ASSERT_TRUE (program.started());
+        auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window, 1));   // "\xc0 la carte" comes first
+        ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
+
+        ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
+        auto chooser = waitForWindow (x, 30000, "Save as");
+        ASSERT_NE (chooser, 0u) << "the framework's own file chooser opens";
+        const auto chooserArea = settledArea (x, chooser);
+        juce::String degrees;
+        EXPECT_TRUE (waitFor ([&]
+        {
+            degrees = readTextAt (x, chooser, chooserFourthName, scratch.getFolder());
+            return degrees.startsWith ("Take 20") && degrees.endsWith ("C.wav") && degrees.length() > 12;
+        }, 20000)) << "the chooser lists the name whose degree sign is a Latin-1 byte, with a mark; its fourth row reads \"" << degrees << "\"";
+        EXPECT_TRUE (program.isRunning()) << "the program lives while the chooser lists the folder";
+
+        ASSERT_TRUE (pressKeys (chooser, { "Escape" }));
+        ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
+        EXPECT_TRUE (program.isRunning());
+
+        ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
+        chooser = waitForWindow (x, 30000, "Save as");
+        ASSERT_NE (chooser, 0u);
+        settledArea (x, chooser);
+        ASSERT_TRUE (clickAt (chooser, chooserArea.getWidth() / 2, chooserArea.getHeight() - 70));   // the name box
+        ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));
+        ASSERT_TRUE (typeText (chooser, "cut.wav"));
+        ASSERT_TRUE (pressKeys (chooser, { "Return" }));
+        ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
+        ASSERT_TRUE (waitForFinishedFile (target, 60000)) << "the program wrote " << target.getFullPathName();
+        ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+
+        x.requestClose (window);
+        EXPECT_EQ (program.waitForExit (60000), 0);
+    }
+
+    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", target.getFullPathName() }).output.trim(), "432000");
+    auto after = raw_names::snapshot (raw_names::bytesOf (folder));
+    EXPECT_EQ (after.erase ("cut.wav"), 1u);
+    EXPECT_TRUE (after == before) << "every other file is as it was";
 }

@@ -1,8 +1,8 @@
 // File and folder names that are not valid UTF-8 (written by older systems in Latin-1) through the
 // real program: such a file is listed as a row of its own, a click highlights just that row, and
-// every command on it (open, rename, copy, cut, delete) or on such a folder (listing, delete) is
-// refused with an "ERROR" box; nothing but what the user chose is touched. Every file is compared
-// by its bytes before and after.
+// every command on it (open, rename, copy, cut, delete) or on such a folder (delete) is refused with
+// an "ERROR" box; the list of such a folder says why it is empty. Nothing but what the user chose is
+// touched. Every file is compared by its bytes before and after.
 #include "library/FileListTestSupport.h"
 #include "program/LibraryProgramTestSupport.h"
 #include "support/RawNames.h"
@@ -217,8 +217,9 @@ TEST_P (NonUtf8NamesProgramTest, OnlyWhatTheUserChoseIsTouchedAndEveryOtherComma
         return marks > 10;
     }, 20000)) << "the folder inside \"latin\" is shown";
     ASSERT_TRUE (click (LibraryLayout::treeBoxLeft (1) + 30, LibraryLayout::treeRowCentre (4)));
-    EXPECT_EQ (answerBox (x, "Escape"), "ERROR") << "the listing inside it is refused";
-    EXPECT_EQ (countListedRows (x, window, layout), 0);
+    juce::Thread::sleep (1500);
+    EXPECT_EQ (countListedRows (x, window, layout), 0) << "nothing inside it is listed";
+    EXPECT_EQ (x.findWindow ("ERROR"), 0u) << "the empty list says why, without a box";
     ASSERT_TRUE (click (LibraryLayout::treeBoxLeft (1) + 30, LibraryLayout::treeRowCentre (4)));   // the keys go to the tree
     ASSERT_TRUE (xdotool ({ "key", "Delete" }));
     EXPECT_EQ (answerBox (x, "Escape"), "ERROR");
