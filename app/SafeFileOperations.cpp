@@ -453,6 +453,19 @@ bool moveAcrossVolumes (const juce::File& source, const juce::File& target, cons
 }
 } // namespace
 
+juce::String checkNamesAreText (const juce::File& source, const juce::File& target, bool walksSource)
+{
+    for (const auto& file : { source, target })
+        if (DiskName::isUnreadable (file))
+            return DiskName::refusal (file);
+
+    if (walksSource)
+        if (const auto inside = DiskName::firstUnreadableBelow (source); inside != juce::File())
+            return DiskName::refusal (inside);
+
+    return {};
+}
+
 bool fileOrLinkExists (const juce::File& file)
 {
     struct stat info {};
@@ -463,7 +476,8 @@ bool moveWithoutReplacing (const juce::File& source, const juce::File& target)
 {
     struct stat info {};
 
-    if (! lstatOf (source, info) || target.getFullPathName().isEmpty())
+    if (! lstatOf (source, info) || target.getFullPathName().isEmpty()
+        || checkNamesAreText (source, target, false).isNotEmpty())
         return false;
 
     if (target == source || target.isAChildOf (source) || fileOrLinkExists (target))
@@ -512,7 +526,8 @@ bool moveWithoutReplacing (const juce::File& source, const juce::File& target)
 
 bool copyFileWithoutReplacing (const juce::File& source, const juce::File& target)
 {
-    if (source.getFullPathName().isEmpty() || target.getFullPathName().isEmpty() || source == target)
+    if (source.getFullPathName().isEmpty() || target.getFullPathName().isEmpty() || source == target
+        || checkNamesAreText (source, target, false).isNotEmpty())
         return false;
 
     return copyFileWithItsName (source, target);
@@ -520,7 +535,7 @@ bool copyFileWithoutReplacing (const juce::File& source, const juce::File& targe
 
 bool copyFolderWithoutReplacing (const juce::File& source, const juce::File& target)
 {
-    return copyFolder (source, target);
+    return checkNamesAreText (source, target, true).isEmpty() && copyFolder (source, target);
 }
 
 bool replaceWithPrivateFile (const juce::File& target, const juce::String& text)
@@ -553,7 +568,8 @@ bool replaceWithPrivateFile (const juce::File& target, const juce::String& text)
 
 bool createNewFolder (const juce::File& folder)
 {
-    return folder.getFullPathName().isNotEmpty() && ::mkdir (pathOf (folder), 0777) == 0;
+    return folder.getFullPathName().isNotEmpty() && ! DiskName::isUnreadable (folder)
+        && ::mkdir (pathOf (folder), 0777) == 0;
 }
 
 juce::String checkMoveLosesNothing (const juce::File& source, const juce::File& target)

@@ -14,6 +14,12 @@
     exactly (case-sensitively) on this platform.
 */
 
+/** The refusal (DiskName::refusal) when the source's or the target's path holds a name that is not
+    valid UTF-8, or when a copy, which walks the source, would meet such a name inside it; empty
+    otherwise. Every operation below refuses (false, nothing changed) where this is not empty, so a
+    command shows this text when it wants to say why. */
+juce::String checkNamesAreText (const juce::File& source, const juce::File& target, bool walksSource);
+
 /** True when something exists at the path: a file, a folder, or a symbolic link (also a dangling one). */
 bool fileOrLinkExists (const juce::File& file);
 

@@ -940,9 +940,8 @@ void FileListModelImpl::renameRowsWhole (RenameItemsContext& plan)
         {
             const auto& pair = plan.planned.getReference (i);
 
-            // A name that is not valid UTF-8 names another file through its text.
-            if (DiskName::isUnreadable (pair.first) || DiskName::isUnreadable (pair.second)
-                || ! moveWithoutReplacing (pair.first, pair.second))
+            // The move refuses a name that is not valid UTF-8 by itself.
+            if (! moveWithoutReplacing (pair.first, pair.second))
             {
                 plan.failed.add (pair);
                 break;

@@ -75,16 +75,11 @@ FileTransferResult runTransfer (AppNotificationCenter& notices, const juce::Stri
                                 const juce::File& folder, bool move, const ErrorBox& errorBox,
                                 const TransferCheck& check)
 {
-    // A name that is not valid UTF-8 among the sources or on the way to the folder names another path.
-    auto refusal = DiskName::isUnreadable (folder) ? DiskName::refusal (folder) : juce::String();
+    // What the operations would refuse for a name that is not valid UTF-8, said before anything changes.
+    juce::String refusal;
 
-    if (const auto unreadable = DiskName::firstUnreadable (paths); refusal.isEmpty() && unreadable != juce::File())
-        refusal = DiskName::refusal (unreadable);
-
-    // A copy of a folder would stop at such a name inside it.
-    for (int i = 0; i < paths.size() && refusal.isEmpty() && ! move; ++i)
-        if (const auto inside = DiskName::firstUnreadableBelow (fileOfPath (paths[i])); inside != juce::File())
-            refusal = DiskName::refusal (inside);
+    for (int i = 0; i < paths.size() && refusal.isEmpty(); ++i)
+        refusal = checkNamesAreText (fileOfPath (paths[i]), folderChild (folder, fileNameOfPath (paths[i])), ! move);
 
     if (refusal.isEmpty())
         refusal = check (paths, move);

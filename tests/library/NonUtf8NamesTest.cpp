@@ -12,6 +12,7 @@
 #include "support/RawNames.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace filelist_test;
 using namespace raw_names;
@@ -412,4 +413,50 @@ TEST (NonUtf8Names, AMoveOfAFolderHoldingOneToAnotherFileSystemIsRefusedLikeItsC
     EXPECT_EQ (snapshot (temp.path() + "/plain/Day"), dayBefore);
     EXPECT_FALSE (exists (temp.path() + "/Day"));
     other.deleteRecursively();
+}
+
+// The file operations refuse a path that holds such a name by themselves, whatever road calls them,
+// and checkNamesAreText gives the one text that says why; nothing on disk changes.
+TEST (NonUtf8Names, TheFileOperationsRefuseSuchNamesThemselves)
+{
+    RawTempFolder temp;
+    ASSERT_TRUE (makeFolder (temp.path() + "/names") && makeFolder (temp.path() + "/plain") && makeFolder (temp.path() + "/d\xe9"));
+    writeNames (temp.path() + "/names");
+    ASSERT_TRUE (writeFile (temp.path() + "/plain/plain.wav", wavBytes (20)));
+    const auto names = temp.getFolder().getChildFile ("names");
+    const auto plain = temp.getFolder().getChildFile ("plain");
+    const auto plainFile = plain.getChildFile ("plain.wav");
+    const auto latin = childOf (names, "caf\xe9.wav");
+    const auto latinFolder = childOf (temp.getFolder(), "d\xe9");
+    const auto before = snapshot (temp.path());
+
+    struct Case
+    {
+        const char* what;
+        juce::File source, target;
+        bool walksSource;
+        std::function<bool()> act;
+    };
+
+    const std::vector<Case> cases {
+        { "move such a file",               latin, plain.getChildFile ("x.wav"), false, [&] { return moveWithoutReplacing (latin, plain.getChildFile ("x.wav")); } },
+        { "move into such a folder",        plainFile, latinFolder.getChildFile ("plain.wav"), false, [&] { return moveWithoutReplacing (plainFile, latinFolder.getChildFile ("plain.wav")); } },
+        { "copy such a file",               latin, plain.getChildFile ("x.wav"), false, [&] { return copyFileWithoutReplacing (latin, plain.getChildFile ("x.wav")); } },
+        { "copy into such a folder",        plainFile, latinFolder.getChildFile ("plain.wav"), false, [&] { return copyFileWithoutReplacing (plainFile, latinFolder.getChildFile ("plain.wav")); } },
+        { "copy a folder holding one",      names, plain.getChildFile ("names"), true, [&] { return copyFolderWithoutReplacing (names, plain.getChildFile ("names")); } },
+        { "new folder inside such a folder", latinFolder, latinFolder.getChildFile ("new"), false, [&] { return createNewFolder (latinFolder.getChildFile ("new")); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto refusal = checkNamesAreText (c.source, c.target, c.walksSource);
+        EXPECT_TRUE (refusal.endsWith ("is not valid UTF-8. Change it with another program first.")) << refusal;
+        EXPECT_FALSE (c.act());
+        EXPECT_EQ (snapshot (temp.path()), before);
+    }
+
+    // A rename of the folder that holds them walks nothing and names nothing unreadable.
+    EXPECT_EQ (checkNamesAreText (names, plain.getChildFile ("names"), false), "");
+    EXPECT_EQ (checkNamesAreText (plainFile, names.getChildFile ("plain.wav"), false), "");
 }
