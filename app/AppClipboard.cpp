@@ -3,16 +3,26 @@
 #include "app/SafeFileOperations.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+// A file system hands a deleted file's inode number to the next file made, often at once: the birth
+// time tells such a newcomer from the file that was taken.
 CbFileIdentity CbFileIdentity::of (const juce::String& path)
 {
-    struct stat info {};
+    struct statx info {};
 
-    if (path.isEmpty() || ::lstat (path.toRawUTF8(), &info) != 0)
+    if (path.isEmpty()
+        || ::statx (AT_FDCWD, path.toRawUTF8(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &info) != 0
+        || (info.stx_mask & STATX_INO) == 0)
         return {};
 
-    return { true, (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };
+    const auto birth = (info.stx_mask & STATX_BTIME) != 0
+                           ? (juce::int64) info.stx_btime.tv_sec * 1000000000 + (juce::int64) info.stx_btime.tv_nsec
+                           : (juce::int64) 0;
+
+    return { true, (juce::uint64) makedev (info.stx_dev_major, info.stx_dev_minor), (juce::uint64) info.stx_ino, birth };
 }
 
 namespace

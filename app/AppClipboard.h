@@ -12,12 +12,15 @@ struct CbFileIdentity
 {
     bool known = false;
     juce::uint64 device = 0, inode = 0;
+    juce::int64 birthNanoseconds = 0;   // 0 where the file system records no birth time
+
 
     static CbFileIdentity of (const juce::String& path);
 
     bool operator== (const CbFileIdentity& other) const noexcept
     {
-        return known == other.known && device == other.device && inode == other.inode;
+        return known == other.known && device == other.device && inode == other.inode
+                && birthNanoseconds == other.birthNanoseconds;
     }
 };
 

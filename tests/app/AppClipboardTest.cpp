@@ -2,6 +2,9 @@
 #include "app/AppNotificationCenter.h"
 #include "support/TestSupport.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
 struct CountingListener : juce::ChangeListener
@@ -27,6 +30,26 @@ struct ListeningClipboard
     AppNotificationCenter hub;
     AppClipboard clipboard;
 };
+/** Waits until a file made now in the folder gets another birth time than one made before the
+    call: the disk's clock moves in steps of a few milliseconds, and a file that another program
+    makes later must be born later. */
+void waitForTheBirthClockToMove (const juce::File& folder)
+{
+    const auto probe = folder.getChildFile ("clock-probe");
+    const auto bornNow = [&probe]
+    {
+        probe.deleteFile();
+        probe.replaceWithText ("probe");
+        const auto birth = CbFileIdentity::of (probe.getFullPathName()).birthNanoseconds;
+        probe.deleteFile();
+        return birth;
+    };
+
+    const auto first = bornNow();
+
+    for (int i = 0; i < 2000 && first != 0 && bornNow() == first; ++i)
+        juce::Thread::sleep (1);
+}
 } // namespace
 
 TEST (AppClipboard, CopyThenCutReplacesOnlyAfterClear)
@@ -206,6 +229,7 @@ TEST (AppClipboard, TellsWhichPathsNowNameAnotherFileThanTheOneTaken)
     hub.addListener (&clipboard);
     clipboard.setItem (AppClipboard::fileListKey, new CbFileList (paths));
     EXPECT_TRUE (clipboard.getFileList()->findPathsNamingOtherFiles().isEmpty());
+    waitForTheBirthClockToMove (temp.getFolder());
 
     // a.wav deleted and b.wav renamed to its name by another program; kept.wav written again in
     // place; gone.wav deleted; later.wav, nothing when taken, made; the link pointed elsewhere
@@ -237,6 +261,43 @@ TEST (AppClipboard, TellsWhichPathsNowNameAnotherFileThanTheOneTaken)
     EXPECT_EQ (clipboard.getFileList()->findPathsNamingOtherFiles(),
                juce::StringArray (later.getFullPathName(), link.getFullPathName()));
     hub.removeListener (&clipboard);
+}
+
+// Another program deletes a copied file and makes a new one under its name, which a disk often
+// gives the freed inode number: the newcomer is still another file, plain files and links alike.
+TEST (AppClipboard, AFileMadeAnewOnAFreedInodeIsAnotherFile)
+{
+    testing_support::TempFolder temp;
+    const auto file = temp["take.wav"], link = temp["link.wav"];
+    ASSERT_TRUE (file.replaceWithText ("taken"));
+    ASSERT_EQ (::symlink ("take.wav", link.getFullPathName().toRawUTF8()), 0);
+
+    const juce::StringArray paths { file.getFullPathName(), link.getFullPathName() };
+    const CbFileList list (paths);
+    waitForTheBirthClockToMove (temp.getFolder());
+    bool inodeReused = false;
+
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        const auto before = list.identities[(size_t) i];
+        const auto path = paths[i].toStdString();
+        ASSERT_EQ (::unlink (path.c_str()), 0);
+
+        if (i == 0)
+        {
+            const auto fd = ::open (path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+            ASSERT_GE (fd, 0);
+            ::close (fd);
+        }
+        else
+        {
+            ASSERT_EQ (::symlink ("other.wav", path.c_str()), 0);
+        }
+
+        inodeReused = inodeReused || CbFileIdentity::of (paths[i]).inode == before.inode;
+    }
+
+    EXPECT_EQ (list.findPathsNamingOtherFiles(), paths) << (inodeReused ? "an inode number was reused" : "no inode number was reused");
 }
 
 // The program's own save writes a recording anew under its name (a new file, as a safe save does):

@@ -19,28 +19,36 @@ juce::String sha256Of (const juce::File& file)
 }
 
 /** Runs the child test under strace, fsync calls logged with their paths (and failed when inject
-    is set); the log's text. */
+    is set); the text of the logs. Each thread logs to a file of its own, so no call is split across
+    lines by another thread's call. */
 juce::String runTraced (const juce::File& folder, const juce::String& childTest, bool inject)
 {
-    const auto log = folder.getChildFile (inject ? "injected.log" : "traced.log");
+    const auto logs = folder.getChildFile (inject ? "injected" : "traced");
+    EXPECT_TRUE (logs.createDirectory().wasOk());
     // The leak checker cannot run in a traced process.
     auto asan = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
     asan = (asan.isEmpty() ? juce::String() : asan + ":") + "detect_leaks=0";
 
     juce::StringArray command { "env", juce::String (folderVariable) + "=" + folder.getFullPathName(), "ASAN_OPTIONS=" + asan,
-                                "strace", "-f", "-qq", "-y", "-e", "trace=fsync,fdatasync,syncfs,sync" };
+                                "strace", "-f", "-ff", "-qq", "-y", "-e", "trace=fsync,fdatasync,syncfs,sync" };
 
     if (inject)
         command.addArray ({ "-e", "inject=fsync:error=EIO" });
 
-    command.addArray ({ "-o", log.getFullPathName(),
+    command.addArray ({ "-o", logs.getChildFile ("trace").getFullPathName(),
                         juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                         "--gtest_also_run_disabled_tests", "--gtest_filter=CopyFlushChild.DISABLED_" + childTest });
 
     const auto r = testing_support::runProgram (command, 120000);
     EXPECT_EQ (r.exitCode, 0) << r.output;
     EXPECT_TRUE (r.output.contains ("[  PASSED  ] 1 test")) << r.output;
-    return log.loadFileAsString();
+
+    juce::String text;
+
+    for (const auto& log : logs.findChildFiles (juce::File::findFiles, false, "trace.*"))
+        text << log.loadFileAsString() << "\n";
+
+    return text;
 }
 
 /** The paths of the fsync calls in the log that succeeded. */
