@@ -1,5 +1,5 @@
 #include "app/RecycleBin.h"
-#include "app/DiskName.h"
+#include "app/SafeFileOperations.h"
 #include "app/FolderChild.h"
 #include "app/PosixPath.h"
 
@@ -178,7 +178,7 @@ juce::String RecycleBin::encodeTrashInfoPath (const juce::String& path)
     return result;
 }
 
-bool RecycleBin::findTarget (const juce::File& item, Target& target, bool createFolders) const
+bool RecycleBin::findTarget (const juce::File& item, Target& target, bool createFolders, juce::String* refusal) const
 {
     struct stat itemInfo {};
 
@@ -186,7 +186,7 @@ bool RecycleBin::findTarget (const juce::File& item, Target& target, bool create
         return false;
 
     // A trash whose path is not valid UTF-8 would be made at another path.
-    if (DiskName::isUnreadable (homeTrash))
+    if (! namesAreText (checkNameIsText (homeTrash, false), refusal))
         return false;
 
     dev_t homeDevice {};
@@ -204,7 +204,7 @@ bool RecycleBin::findTarget (const juce::File& item, Target& target, bool create
     // Another volume: find its top folder by walking up while the device stays the same.
     const auto realParent = PosixPath::resolved (item.getParentDirectory());
 
-    if (realParent.isEmpty() || DiskName::isUnreadable (realParent))
+    if (realParent.isEmpty() || ! namesAreText (checkNameIsText (juce::File::createFileWithoutCheckingPath (realParent), false), refusal))
         return false;
 
     juce::File top (realParent);
@@ -252,15 +252,15 @@ juce::File RecycleBin::getTrashFolderFor (const juce::File& item) const
     return {};
 }
 
-bool RecycleBin::moveToTrash (const juce::File& item) const
+bool RecycleBin::moveToTrash (const juce::File& item, juce::String* refusal) const
 {
     // A path that is not valid UTF-8 names another file, or none.
-    if (DiskName::isUnreadable (item))
+    if (! namesAreText (checkNameIsText (item, false), refusal))
         return false;
 
     Target target;
 
-    if (! findTarget (item, target, true))
+    if (! findTarget (item, target, true, refusal))
         return false;
 
     // Never trash the trash itself, or a folder holding it (a link is moved itself, never its target).
@@ -338,7 +338,7 @@ bool RecycleBin::moveToTrash (const juce::File& item) const
     return false;
 }
 
-bool moveToRecycleBin (const juce::File& item)
+bool moveToRecycleBin (const juce::File& item, juce::String* refusal)
 {
-    return RecycleBin().moveToTrash (item);
+    return RecycleBin().moveToTrash (item, refusal);
 }

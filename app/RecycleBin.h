@@ -22,8 +22,10 @@ public:
 
     /** Moves a file, a folder with its contents, or a symbolic link (the link itself) into the trash.
         True only when the item has left its place and its restore information is written; on false
-        nothing has changed. A path with nothing at it gives false. */
-    bool moveToTrash (const juce::File& item) const;
+        nothing has changed. A path with nothing at it gives false. A path, or the trash's own, that
+        holds a name that is not valid UTF-8 is refused (it names another file, or none), and the
+        refusal (checkNameIsText) goes to `refusal` where given. */
+    bool moveToTrash (const juce::File& item, juce::String* refusal = nullptr) const;
 
     /** The trash folder that would receive the item (with its "files" and "info" subfolders), or an
         empty file when the item does not exist or no trash can be used for its volume. Creates nothing. */
@@ -49,7 +51,7 @@ private:
         juce::File topFolder;   // the folder the info paths are relative to; empty for the home trash
     };
 
-    bool findTarget (const juce::File& item, Target& target, bool createFolders) const;
+    bool findTarget (const juce::File& item, Target& target, bool createFolders, juce::String* refusal = nullptr) const;
 
     juce::File homeTrash;
 
@@ -57,4 +59,4 @@ private:
 };
 
 /** Moves the item into the current user's trash; see RecycleBin::moveToTrash. */
-bool moveToRecycleBin (const juce::File& item);
+bool moveToRecycleBin (const juce::File& item, juce::String* refusal = nullptr);

@@ -466,18 +466,34 @@ juce::String checkNamesAreText (const juce::File& source, const juce::File& targ
     return {};
 }
 
+juce::String checkNameIsText (const juce::File& item, bool walksInside)
+{
+    return checkNamesAreText (item, item, walksInside);
+}
+
+bool namesAreText (const juce::String& refusalText, juce::String* refusal)
+{
+    if (refusalText.isEmpty())
+        return true;
+
+    if (refusal != nullptr)
+        *refusal = refusalText;
+
+    return false;
+}
+
 bool fileOrLinkExists (const juce::File& file)
 {
     struct stat info {};
     return lstatOf (file, info);
 }
 
-bool moveWithoutReplacing (const juce::File& source, const juce::File& target)
+bool moveWithoutReplacing (const juce::File& source, const juce::File& target, juce::String* refusal)
 {
     struct stat info {};
 
-    if (! lstatOf (source, info) || target.getFullPathName().isEmpty()
-        || checkNamesAreText (source, target, false).isNotEmpty())
+    if (target.getFullPathName().isEmpty() || ! namesAreText (checkNamesAreText (source, target, false), refusal)
+        || ! lstatOf (source, info))
         return false;
 
     if (target == source || target.isAChildOf (source) || fileOrLinkExists (target))
@@ -524,18 +540,18 @@ bool moveWithoutReplacing (const juce::File& source, const juce::File& target)
     return errno == EXDEV && moveAcrossVolumes (source, target, info);
 }
 
-bool copyFileWithoutReplacing (const juce::File& source, const juce::File& target)
+bool copyFileWithoutReplacing (const juce::File& source, const juce::File& target, juce::String* refusal)
 {
     if (source.getFullPathName().isEmpty() || target.getFullPathName().isEmpty() || source == target
-        || checkNamesAreText (source, target, false).isNotEmpty())
+        || ! namesAreText (checkNamesAreText (source, target, false), refusal))
         return false;
 
     return copyFileWithItsName (source, target);
 }
 
-bool copyFolderWithoutReplacing (const juce::File& source, const juce::File& target)
+bool copyFolderWithoutReplacing (const juce::File& source, const juce::File& target, juce::String* refusal)
 {
-    return checkNamesAreText (source, target, true).isEmpty() && copyFolder (source, target);
+    return namesAreText (checkNamesAreText (source, target, true), refusal) && copyFolder (source, target);
 }
 
 bool replaceWithPrivateFile (const juce::File& target, const juce::String& text)
@@ -566,10 +582,24 @@ bool replaceWithPrivateFile (const juce::File& target, const juce::String& text)
     return ok;
 }
 
-bool createNewFolder (const juce::File& folder)
+bool createNewFolder (const juce::File& folder, juce::String* refusal)
 {
-    return folder.getFullPathName().isNotEmpty() && ! DiskName::isUnreadable (folder)
+    return folder.getFullPathName().isNotEmpty() && namesAreText (checkNameIsText (folder, false), refusal)
         && ::mkdir (pathOf (folder), 0777) == 0;
+}
+
+bool deleteForGood (const juce::File& item, juce::String* refusal)
+{
+    struct stat info {};
+
+    // A link is removed itself: what it points to is not walked.
+    if (item.getFullPathName().isEmpty()
+        || ! namesAreText (checkNameIsText (item, lstatOf (item, info) && S_ISDIR (info.st_mode)), refusal))
+        return false;
+
+    // Links inside are removed themselves, never followed.
+    item.deleteRecursively (false);
+    return ! fileOrLinkExists (item);
 }
 
 juce::String checkMoveLosesNothing (const juce::File& source, const juce::File& target)

@@ -1,5 +1,5 @@
 #include "editor/WaveCutListDocumentImpl.h"
-#include "app/DiskName.h"
+#include "app/SafeFileOperations.h"
 #include "app/FolderChild.h"
 #include "app/PathAfterMoves.h"
 #include "app/QuestionBox.h"
@@ -14,6 +14,7 @@
 #include "editor/WaveFileOutput.h"
 #include "editor/WaveInsertUndoAction.h"
 #include "editor/WaveRemoveUndoAction.h"
+#include "editor/WaveWorkerResult.h"
 
 #include <limits>
 #include <sys/stat.h>
@@ -164,8 +165,7 @@ void WaveCutListDocumentImpl::showError (const juce::String& message)
 
 void WaveCutListDocumentImpl::showLoadFailure (const juce::Array<juce::File>& failedFiles)
 {
-    // A name that cannot be used was already refused with a box of its own.
-    if (failedFiles.isEmpty() || DiskName::firstUnreadable (failedFiles) != juce::File())
+    if (failedFiles.isEmpty())
         return;
 
     // A double click in a list that opens a selected row loads the row twice: one box for both.
@@ -827,10 +827,13 @@ juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& 
     const auto newFiles = filesToLoad;   // may be the document's own list, as in a reload
 
     // Its path names another file, or none: saving would write there. What is open stays open.
-    if (const auto unreadable = DiskName::firstUnreadable (newFiles); unreadable != juce::File())
+    for (const auto& file : newFiles)
     {
-        showError (DiskName::refusal (unreadable));
-        return juce::Result::fail ("failed to open");
+        if (const auto refusal = checkNameIsText (file, false); refusal.isNotEmpty())
+        {
+            showError (refusal);
+            return juce::Result::fail (refusal);
+        }
     }
 
     WaveSourceFile::Ptr source;
@@ -841,7 +844,7 @@ juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& 
         source = WaveSourceFile::create (context->formatManager, newFiles, false);
 
         if (source == nullptr)
-            return juce::Result::fail ("failed to open");
+            return juce::Result::fail (WaveWorkerResult::failedToOpen());
     }
 
     if (hasChangedSinceSaved())
@@ -893,7 +896,7 @@ juce::Result WaveCutListDocumentImpl::loadFiles (const juce::Array<juce::File>& 
     }
     else
     {
-        result = juce::Result::fail ("failed to open");
+        result = juce::Result::fail (WaveWorkerResult::failedToOpen());
         reset();
     }
 
@@ -946,9 +949,11 @@ void WaveCutListDocumentImpl::loadFilesAsync (const juce::Array<juce::File>& fil
 
         if (self != nullptr && result == juce::FileBasedDocument::savedOk)
         {
-            loaded = self->loadFiles (filesToLoad, true).wasOk();
+            const auto result = self->loadFiles (filesToLoad, true);
+            loaded = result.wasOk();
 
-            if (! loaded)
+            // A refusal was said by the load itself.
+            if (! loaded && result.getErrorMessage() == WaveWorkerResult::failedToOpen())
                 self->showLoadFailure (filesToLoad);
         }
 
@@ -1087,9 +1092,9 @@ void WaveCutListDocumentImpl::saveAsChosen (juce::File chosen, SaveCallback call
     }
 
     // The chooser's answer holds a name that is not valid UTF-8: it names another file, or none.
-    if (DiskName::isUnreadable (chosen))
+    if (const auto refusal = checkNameIsText (chosen, false); refusal.isNotEmpty())
     {
-        showError (DiskName::refusal (chosen));
+        showError (refusal);
         chosen = juce::File();
     }
 

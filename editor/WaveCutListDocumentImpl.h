@@ -92,7 +92,9 @@ public:
 
     /** Opens one file or the member files of a multi-mono set, in channel order, and takes over the
         source's metadata. Fails with "failed to open", leaving the document empty, or as it was when
-        keepOnFailure is set (a load the user asked for). */
+        keepOnFailure is set (a load the user asked for). A path that holds a name that is not valid
+        UTF-8 is refused before anything changes: the refusal (checkNameIsText) is shown in the error
+        box and is the failure's text. */
     juce::Result loadFiles (const juce::Array<juce::File>& filesToLoad, bool keepOnFailure = false);
 
     /** The recording's metadata as the writer receives it (of a multi-mono set: the first

@@ -1,5 +1,4 @@
 #include "library/BatchRenamePane.h"
-#include "app/DiskName.h"
 #include "app/AppCommands.h"
 #include "app/TextHelpers.h"
 #include "library/FileListBar.h"
@@ -102,11 +101,6 @@ void BatchRenamePane::executeRename()
 
     if (plan == nullptr)
         return;
-
-    // A name that is not valid UTF-8 cannot be renamed through its text: it names another file.
-    for (const auto& pair : plan->planned)
-        if (DiskName::isUnreadable (pair.first))
-            return errorBox (DiskName::refusal (pair.first));
 
     using Flags = FileListModel::RenameItemsContext;
 

@@ -79,7 +79,9 @@ public:
     virtual RenamePtr prepareRename (const juce::SparseSet<int>& rows, const juce::String& prefix,
                                      const juce::String& target, const juce::String& changeTo) = 0;
     /** Renames the planned files, each row all or nothing, announces what moved and keeps the plan
-        for undo; a file that could not be renamed is shown in the error box. */
+        for undo; a file that could not be renamed is shown in the error box. A plan with a file
+        whose path holds a name that is not valid UTF-8 renames nothing: the refusal
+        (checkNamesAreText) is shown in the error box, and the result is false. */
     virtual bool commitRename (RenamePtr context) = 0;
     virtual bool canUndoRename() const = 0;
 
@@ -88,12 +90,14 @@ public:
     virtual bool undoRename() = 0;
 
     /** Deletes (or moves to the trash) every member file of the rows, later rows first; see deleteFiles. */
-    virtual bool deleteItems (const juce::SparseSet<int>& rows, bool toTrash) = 0;
+    virtual bool deleteItems (const juce::SparseSet<int>& rows, bool toTrash, juce::String* error = nullptr) = 0;
 
     /** Deletes the given files, or moves them to the trash, and announces as deleted only those that
         have left their place, or were gone already; a file the trash refused stays listed.
-        True when none of the files is left in place. */
-    virtual bool deleteFiles (const juce::Array<juce::File>& files, bool toTrash) = 0;
+        True when none of the files is left in place; otherwise the sentence to show goes to `error`
+        where given: the refusal of a name that is not valid UTF-8 (such a file stays), or that some
+        files could not be deleted or moved to the trashbin. */
+    virtual bool deleteFiles (const juce::Array<juce::File>& files, bool toTrash, juce::String* error = nullptr) = 0;
 };
 
 // Rows are part of the interface: whoever includes the model can read them.

@@ -906,6 +906,16 @@ bool FileListModelImpl::commitRename (RenamePtr plan)
         || (plan->flags & (RenameItemsContext::emptyName | RenameItemsContext::illegalCharacters)) != 0)
         return false;
 
+    // The moves would refuse such a name one by one, after others had moved: the plan goes whole or not at all.
+    for (const auto& pair : plan->planned)
+    {
+        if (const auto refusal = checkNamesAreText (pair.first, pair.second, false); refusal.isNotEmpty())
+        {
+            errorBox (refusal);
+            return false;
+        }
+    }
+
     renameRowsWhole (*plan);
     context->notificationCenter.notifyFilesMoved (plan->done);
 
@@ -940,7 +950,6 @@ void FileListModelImpl::renameRowsWhole (RenameItemsContext& plan)
         {
             const auto& pair = plan.planned.getReference (i);
 
-            // The move refuses a name that is not valid UTF-8 by itself.
             if (! moveWithoutReplacing (pair.first, pair.second))
             {
                 plan.failed.add (pair);
@@ -993,7 +1002,7 @@ bool FileListModelImpl::undoRename()
 }
 
 //==============================================================================
-bool FileListModelImpl::deleteItems (const juce::SparseSet<int>& selectedRows, bool toTrash)
+bool FileListModelImpl::deleteItems (const juce::SparseSet<int>& selectedRows, bool toTrash, juce::String* error)
 {
     juce::Array<juce::File> files;
 
@@ -1007,36 +1016,29 @@ bool FileListModelImpl::deleteItems (const juce::SparseSet<int>& selectedRows, b
                     files.add (member->path);
     }
 
-    return deleteFiles (files, toTrash);
+    return deleteFiles (files, toTrash, error);
 }
 
-bool FileListModelImpl::deleteFiles (const juce::Array<juce::File>& files, bool toTrash)
+bool FileListModelImpl::deleteFiles (const juce::Array<juce::File>& files, bool toTrash, juce::String* error)
 {
     juce::Array<juce::File> gone;
-
+    juce::String refusal;
     bool allLeft = true;
 
     for (const auto& file : files)
     {
-        // Its path names another file, or none: it stays where it is, and listed.
-        if (DiskName::isUnreadable (file))
-        {
-            allLeft = false;
-            continue;
-        }
-
-        // Gone already (another program took it): announced all the same, so its row leaves.
-        if (! fileOrLinkExists (file))
-        {
-            gone.add (file);
-            continue;
-        }
+        // Each operation refuses a path that names another file, or none: it stays, and listed.
+        juce::String refused;
 
         if (toTrash)
-            moveToRecycleBin (file);
+            moveToRecycleBin (file, &refused);
         else
-            file.deleteFile();
+            deleteForGood (file, &refused);
 
+        if (refusal.isEmpty())
+            refusal = refused;
+
+        // Gone, also when another program took it first: announced, so its row leaves.
         if (fileOrLinkExists (file))
             allLeft = false;
         else
@@ -1045,6 +1047,11 @@ bool FileListModelImpl::deleteFiles (const juce::Array<juce::File>& files, bool 
 
     if (! gone.isEmpty())
         context->notificationCenter.notifyFilesDeleted (gone);
+
+    if (! allLeft && error != nullptr)
+        *error = refusal.isNotEmpty() ? refusal
+                                      : juce::String (toTrash ? "Some files could not be moved to the trashbin."
+                                                              : "Some files could not be deleted.");
 
     return allLeft;
 }

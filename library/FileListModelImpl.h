@@ -48,8 +48,8 @@ public:
 
     /** Where a rename that failed is shown; the program's error box unless set. */
     void setErrorBox (ErrorBox box) { errorBox = errorBoxOrDefault (std::move (box)); }
-    bool deleteItems (const juce::SparseSet<int>& rows, bool toTrash) override;
-    bool deleteFiles (const juce::Array<juce::File>& files, bool toTrash) override;
+    bool deleteItems (const juce::SparseSet<int>& rows, bool toTrash, juce::String* error = nullptr) override;
+    bool deleteFiles (const juce::Array<juce::File>& files, bool toTrash, juce::String* error = nullptr) override;
 
     /** True once every listed file has been read and the rows have been regrouped. */
     bool isIdle() const;

@@ -4,6 +4,8 @@
 #include "app/AppContext.h"
 #include "app/FileManagerReveal.h"
 #include "app/PathAfterMoves.h"
+#include "app/SafeFileOperations.h"
+#include "app/SystemClipboardPaths.h"
 #include "app/TextHelpers.h"
 #include "library/FileListBar.h"
 #include "library/FileListModel.h"
@@ -235,24 +237,6 @@ bool FileListPaneImpl::perform (const juce::ApplicationCommandTarget::Invocation
     switch (info.commandID)
     {
         case AppCommandIDs::playback:
-        case AppCommandIDs::cut:
-        case AppCommandIDs::copy:
-        case AppCommandIDs::del:
-        case AppCommandIDs::rename:
-        case AppCommandIDs::copyPath:
-        case AppCommandIDs::reveal:
-            if (refusesUnreadable (getFilesOfRows (table.getSelectedRows())))
-                return true;
-
-            break;
-
-        default:
-            break;
-    }
-
-    switch (info.commandID)
-    {
-        case AppCommandIDs::playback:
             if (table.getNumSelectedRows() > 0)
                 chooseFiles (table.getSelectedRow (0), true);
 
@@ -288,17 +272,6 @@ void FileListPaneImpl::toggleBar (juce::Component& bar, const juce::String& key)
     ctx->settings.setValue (key, bar.isVisible());
     resized();
     ctx->commandManager.commandStatusChanged();
-}
-
-bool FileListPaneImpl::refusesUnreadable (const juce::Array<juce::File>& files) const
-{
-    const auto unreadable = DiskName::firstUnreadable (files);
-
-    if (unreadable == juce::File())
-        return false;
-
-    errorBox (DiskName::refusal (unreadable));
-    return true;
 }
 
 //==============================================================================
@@ -352,7 +325,7 @@ void FileListPaneImpl::askAndDelete()
     if (numRows >= 2)
         subject = juce::String::formatted ("%d items", numRows);
     else if (const auto* row = model->getItem (rows[0]))
-        subject = row->files.size() == 1 ? row->first().path.getFullPathName().quoted()
+        subject = row->files.size() == 1 ? DiskName::shown (row->first().path.getFullPathName()).quoted()
                                          : juce::String::formatted ("%d items", row->files.size());
 
     questionBox ("Confirm", "Delete selected files.\n" + subject + "\nAre you sure?",
@@ -363,13 +336,13 @@ void FileListPaneImpl::askAndDelete()
                          return;
 
                      juce::MouseCursor::showWaitCursor();
-                     const auto allGone = safe->model->deleteFiles (files, answer == 1);
+                     juce::String error;
+                     const auto allGone = safe->model->deleteFiles (files, answer == 1, &error);
                      juce::MouseCursor::hideWaitCursor();
 
                      // A file that stays where it was is never passed over in silence.
                      if (! allGone && safe != nullptr)
-                         safe->errorBox (answer == 1 ? "Some files could not be moved to the trashbin."
-                                                     : "Some files could not be deleted.");
+                         safe->errorBox (error);
                  });
 }
 
@@ -406,7 +379,8 @@ void FileListPaneImpl::showRenameEditor (int rowNumber, std::function<void (int,
     for (const auto& file : getRowFiles (*row))
         memberPaths.add (file.getFullPathName());
 
-    const auto stem = stripFileExtension (row->name);
+    // As the row shows it: the text the editor gives back unchanged (Escape) renames nothing.
+    const auto stem = DiskName::shown (stripFileExtension (row->name));
 
     renameEditor = InlineRenameLabel::show (*rowComponent, area, stem,
         [safe = juce::Component::SafePointer<FileListPaneImpl> (this), memberPaths, stem, completion] (const juce::String& text)
@@ -474,13 +448,10 @@ void FileListPaneImpl::commitInlineRename (int rowNumber, const juce::String& te
 
 void FileListPaneImpl::copyPathsToSystemClipboard()
 {
-    juce::StringArray paths;
+    juce::String refusal;
 
-    for (const auto& file : getFilesOfRows (table.getSelectedRows()))
-        paths.add (file.getFullPathName());
-
-    if (! paths.isEmpty())
-        juce::SystemClipboard::copyTextToClipboard (paths.joinIntoString ("\n"));
+    if (! ::copyPathsToSystemClipboard (getFilesOfRows (table.getSelectedRows()), &refusal) && refusal.isNotEmpty())
+        errorBox (refusal);
 }
 
 void FileListPaneImpl::revealFirstSelected()
@@ -488,8 +459,11 @@ void FileListPaneImpl::revealFirstSelected()
     if (table.getNumSelectedRows() == 0)
         return;
 
+    juce::String refusal;
+
     if (const auto* row = model->getItem (table.getSelectedRow (0)))
-        revealInFileManager (row->first().path, *launcher);
+        if (! revealInFileManager (row->first().path, *launcher, &refusal) && refusal.isNotEmpty())
+            errorBox (refusal);
 }
 
 //==============================================================================
@@ -500,12 +474,12 @@ juce::var FileListPaneImpl::getDragSourceDescription (const juce::SparseSet<int>
         const auto files = getFilesOfRows (rowsToDescribe);
         const auto press = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
 
-        // Another program would be handed a path that names another file, or none. The table asks
-        // again at every move of the refused drag.
-        if (DiskName::firstUnreadable (files) == juce::File())
-            filesDrag.start (files, startExternalDrag);
-        else if (std::exchange (refusedDragPress, press) != press)
-            refusesUnreadable (files);
+        // The table asks again at every move of a refused drag: said once for its press.
+        juce::String refusal;
+
+        if (! filesDrag.start (files, startExternalDrag, &refusal) && refusal.isNotEmpty()
+            && std::exchange (refusedDragPress, press) != press)
+            errorBox (refusal);
     }
 
     return {};
@@ -567,9 +541,11 @@ void FileListPaneImpl::chooseFiles (int rowNumber, bool play)
 
     if (auto* row = model->getItem (rowNumber))
     {
-        // A click only highlights such a row (nothing of it can be read); opening it is refused.
-        if (play && refusesUnreadable (getRowFiles (*row)))
-            return;
+        // Such a row is never read, so it never reaches the player: opening it says why here.
+        if (play)
+            for (const auto& file : getRowFiles (*row))
+                if (const auto refusal = checkNameIsText (file, false); refusal.isNotEmpty())
+                    return errorBox (refusal);
 
         if (isReadableAudio (*row))
             onFilesChosen (getRowFiles (*row), play);

@@ -150,8 +150,6 @@ private:
     void toggleBar (juce::Component& bar, const juce::String& key);
     juce::Array<juce::File> getFilesOfRows (const juce::SparseSet<int>& rows) const;
 
-    /** Shows the refusal and answers true when a file's path is not valid UTF-8 (see DiskName). */
-    bool refusesUnreadable (const juce::Array<juce::File>& files) const;
     void putOnClipboard (bool cut);
     void askAndDelete();
     void startRename();

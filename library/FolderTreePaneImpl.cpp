@@ -5,6 +5,7 @@
 #include "app/FileManagerReveal.h"
 #include "app/FolderChild.h"
 #include "app/SafeFileOperations.h"
+#include "app/SystemClipboardPaths.h"
 #include "app/TextHelpers.h"
 #include "library/FileTransfer.h"
 #include "library/LibraryRepository.h"
@@ -255,28 +256,6 @@ bool FolderTreePaneImpl::perform (const juce::ApplicationCommandTarget::Invocati
     switch (info.commandID)
     {
         case AppCommandIDs::paste:
-        case AppCommandIDs::del:
-        case AppCommandIDs::rename:
-        case AppCommandIDs::newSubfolder:
-        case AppCommandIDs::cut:
-        case AppCommandIDs::copy:
-        case AppCommandIDs::copyPath:
-        case AppCommandIDs::reveal:
-            if (DiskName::isUnreadable (path))
-            {
-                errorBox (DiskName::refusal (juce::File::createFileWithoutCheckingPath (path)));
-                return true;
-            }
-
-            break;
-
-        default:
-            break;
-    }
-
-    switch (info.commandID)
-    {
-        case AppCommandIDs::paste:
             paste (path);
             return true;
 
@@ -314,14 +293,16 @@ bool FolderTreePaneImpl::perform (const juce::ApplicationCommandTarget::Invocati
             return true;
 
         case AppCommandIDs::copyPath:
-            if (target != nullptr)
-                juce::SystemClipboard::copyTextToClipboard (path);
+            if (juce::String refusal; target != nullptr && ! copyPathsToSystemClipboard ({ target->getFolder() }, &refusal)
+                                      && refusal.isNotEmpty())
+                errorBox (refusal);
 
             return true;
 
         case AppCommandIDs::reveal:
-            if (target != nullptr)
-                revealInFileManager (target->getFolder(), *launcher);
+            if (juce::String refusal; target != nullptr && ! revealInFileManager (target->getFolder(), *launcher, &refusal)
+                                      && refusal.isNotEmpty())
+                errorBox (refusal);
 
             return true;
 
@@ -365,35 +346,30 @@ void FolderTreePaneImpl::askAndDelete (const juce::String& path)
     if (next == folder || next.isAChildOf (folder))
         next = folder.getParentDirectory();
 
-    questionBox ("Confirm", "Delete selected folder.\n" + path.quoted() + "\nAre you sure?",
+    questionBox ("Confirm", "Delete selected folder.\n" + DiskName::shown (path).quoted() + "\nAre you sure?",
                  { "Move to trashbin", "Delete", "Cancel" },
                  [safeThis = juce::Component::SafePointer<FolderTreePaneImpl> (this), folder, next] (int answer)
                  {
                      if (safeThis == nullptr || answer == 0)
                          return;
 
-                     if (const auto unreadable = answer == 2 ? DiskName::firstUnreadableBelow (folder) : juce::File();
-                         unreadable != juce::File())
-                     {
-                         safeThis->errorBox (DiskName::refusal (unreadable));
-                         return;
-                     }
-
                      juce::MouseCursor::showWaitCursor();
 
                      if (auto* item = findItemForPath (&safeThis->tree.getHiddenRoot(), next))
                          item->setSelected (true, true);
 
-                     const auto done = safeThis->libraryRepository->deleteFolder (folder, answer == 1);
+                     juce::String error;
+                     const auto done = safeThis->libraryRepository->deleteFolder (folder, answer == 1, &error);
 
                      if (done)
                          safeThis->rebuildTree();
+                     else if (auto* item = findItemForPath (&safeThis->tree.getHiddenRoot(), folder))
+                         item->setSelected (true, true);   // nothing changed: the folder stays chosen
 
                      juce::MouseCursor::hideWaitCursor();
 
                      if (! done && safeThis != nullptr)
-                         safeThis->errorBox (answer == 1 ? "The folder could not be moved to the trashbin."
-                                                         : "The folder could not be deleted.");
+                         safeThis->errorBox (error);
                  });
 }
 
@@ -405,9 +381,9 @@ void FolderTreePaneImpl::createSubfolder (FolderTreeViewItem& target)
     for (int number = 2; fileOrLinkExists (folderChild (parent, name)); ++number)
         name = "new folder(" + juce::String (number) + ")";
 
-    if (! libraryRepository->createFolder (parent, name))
+    if (juce::String error; ! libraryRepository->createFolder (parent, name, &error))
     {
-        errorBox ("A new folder could not be created in " + parent.getFullPathName().quoted() + ".");
+        errorBox (error);
         return;
     }
 
@@ -449,6 +425,10 @@ void FolderTreePaneImpl::renameWhenShown (const juce::File& folder, int attempts
 
 void FolderTreePaneImpl::renameFolderItem (const juce::File& folder, const juce::String& text)
 {
+    // The editor showed the name as the tree does: given back unchanged (Escape), it renames nothing.
+    if (text == DiskName::shown (folder.getFileName()))
+        return;
+
     if (text.isEmpty() || containsIllegalFileNameCharacters (text) || ! isPlainFileName (text))
     {
         errorBox ("New file name is not valid.");
@@ -467,9 +447,9 @@ void FolderTreePaneImpl::renameFolderItem (const juce::File& folder, const juce:
         return;
     }
 
-    if (! libraryRepository->renameFolder (folder, renamed))
+    if (juce::String error; ! libraryRepository->renameFolder (folder, renamed, &error))
     {
-        errorBox ("The folder " + folder.getFullPathName().quoted() + " could not be renamed to " + text.quoted() + ".");
+        errorBox (error);
         return;
     }
 
@@ -501,18 +481,6 @@ void FolderTreePaneImpl::startExternalDrag (FolderTreeViewItem* item)
     if (item == nullptr || folderDrag.isRunning() || ! externalDragStarter)
         return;
 
-    // Another program would be handed a path that names another folder, or none. The item asks
-    // again at every move of the refused drag.
-    if (DiskName::isUnreadable (item->getFolder()))
-    {
-        const auto press = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
-
-        if (std::exchange (refusedDragPress, press) != press)
-            errorBox (DiskName::refusal (item->getFolder()));
-
-        return;
-    }
-
     juce::Component* source = tree.getItemComponent (item);
 
     if (source != nullptr)
@@ -520,10 +488,17 @@ void FolderTreePaneImpl::startExternalDrag (FolderTreeViewItem* item)
             if (dynamic_cast<FolderTreeViewItem::Layer*> (child) != nullptr)
                 source = child;
 
-    folderDrag.start ({ item->getFolder() }, [this, source] (const juce::StringArray& uris, std::function<void()> finished)
+    juce::String refusal;
+    const auto started = folderDrag.start ({ item->getFolder() }, [this, source] (const juce::StringArray& uris, std::function<void()> finished)
     {
         return externalDragStarter (uris, source, std::move (finished));
-    });
+    }, &refusal);
+
+    // The item asks again at every move of a refused drag: said once for its press.
+    const auto press = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
+
+    if (! started && refusal.isNotEmpty() && std::exchange (refusedDragPress, press) != press)
+        errorBox (refusal);
 }
 
 //==============================================================================

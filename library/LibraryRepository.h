@@ -31,9 +31,13 @@ public:
     virtual bool moveFolder (int from, int to) = 0;
     virtual bool isRootFolder (const juce::File& folder) const = 0;
     virtual int indexOfFolder (const juce::File& folder) const = 0;
-    virtual bool createFolder (const juce::File& parent, const juce::String& name) = 0;
-    virtual bool renameFolder (const juce::File& from, const juce::File& to) = 0;
-    virtual bool deleteFolder (const juce::File& folder, bool toTrash) = 0;
+
+    /** The folder operations: on false, the sentence to show goes to `error` where given (the
+        refusal of a path that holds a name that is not valid UTF-8, or what could not be done). */
+    virtual bool createFolder (const juce::File& parent, const juce::String& name, juce::String* error = nullptr) = 0;
+    virtual bool renameFolder (const juce::File& from, const juce::File& to, juce::String* error = nullptr) = 0;
+    virtual bool deleteFolder (const juce::File& folder, bool toTrash, juce::String* error = nullptr) = 0;
+
     virtual bool restoreFromXml (const juce::XmlElement* xml) = 0;
     virtual std::unique_ptr<juce::XmlElement> createXml() const = 0;
 

@@ -1,5 +1,4 @@
 #include "library/LibraryRepositoryImpl.h"
-#include "app/DiskName.h"
 #include "app/ErrorBox.h"
 #include "app/FolderChild.h"
 #include "app/RecycleBin.h"
@@ -69,12 +68,8 @@ void LibraryRepositoryImpl::refresh()
 bool LibraryRepositoryImpl::canAddFolder (const juce::File& folder, juce::String* error) const
 {
     // Its path names another folder, or none: neither scanned nor written through.
-    if (DiskName::isUnreadable (folder))
-    {
-        if (error != nullptr)
-            *error = DiskName::refusal (folder);
+    if (! namesAreText (checkNameIsText (folder, false), error))
         return false;
-    }
 
     for (auto* root : roots)
     {
@@ -142,34 +137,52 @@ int LibraryRepositoryImpl::indexOfFolder (const juce::File& folder) const
     return -1;
 }
 
-bool LibraryRepositoryImpl::createFolder (const juce::File& parent, const juce::String& name)
+namespace
 {
+/** False, with the refusal the operation gave, or else the sentence given, as the error. */
+bool failWith (juce::String* error, const juce::String& refusal, const juce::String& otherwise)
+{
+    if (error != nullptr)
+        *error = refusal.isNotEmpty() ? refusal : otherwise;
+
+    return false;
+}
+} // namespace
+
+bool LibraryRepositoryImpl::createFolder (const juce::File& parent, const juce::String& name, juce::String* error)
+{
+    const auto failed = "A new folder could not be created in " + parent.getFullPathName().quoted() + ".";
+
     if (findNode (roots, parent) == nullptr)
-        return false;
+        return failWith (error, {}, failed);
 
     // Only a name of its own: "..", "." or a separator would put the folder somewhere else.
     if (! isPlainFileName (name))
-        return false;
+        return failWith (error, {}, failed);
 
     const auto folder = folderChild (parent, name);
+    juce::String refusal;
 
-    if (! folder.isDirectory() && ! createNewFolder (folder))
-        return false;
+    if (! createNewFolder (folder, &refusal) && (refusal.isNotEmpty() || ! folder.isDirectory()))
+        return failWith (error, refusal, failed);
 
     context->notificationCenter.notifyFilesCreated ({ folder });
     return true;
 }
 
-bool LibraryRepositoryImpl::renameFolder (const juce::File& from, const juce::File& to)
+bool LibraryRepositoryImpl::renameFolder (const juce::File& from, const juce::File& to, juce::String* error)
 {
+    const auto failed = "The folder " + from.getFullPathName().quoted() + " could not be renamed to "
+                      + to.getFileName().quoted() + ".";
+
     if (from.getParentDirectory() != to.getParentDirectory() || from == to)
-        return false;
+        return failWith (error, {}, failed);
 
     if (findNode (roots, from) == nullptr || fileOrLinkExists (to))
-        return false;
+        return failWith (error, {}, failed);
 
-    if (! moveWithoutReplacing (from, to))
-        return false;
+    if (juce::String refusal; ! moveWithoutReplacing (from, to, &refusal))
+        return failWith (error, refusal, failed);
 
     juce::Array<AppNotificationCenter::FilePair> moves;
     moves.add ({ from, to });
@@ -177,22 +190,20 @@ bool LibraryRepositoryImpl::renameFolder (const juce::File& from, const juce::Fi
     return true;
 }
 
-bool LibraryRepositoryImpl::deleteFolder (const juce::File& folder, bool toTrash)
+bool LibraryRepositoryImpl::deleteFolder (const juce::File& folder, bool toTrash, juce::String* error)
 {
+    const juce::String failed (toTrash ? "The folder could not be moved to the trashbin." : "The folder could not be deleted.");
     auto* node = findNode (roots, folder);
 
     if (node == nullptr || node->parent == nullptr || folder.getFullPathName().isEmpty() || ! fileOrLinkExists (folder))
-        return false;
+        return failWith (error, {}, failed);
 
-    // The framework's recursive delete turns a name that is not valid UTF-8 into another path.
-    if (! toTrash && DiskName::firstUnreadableBelow (folder) != juce::File())
-        return false;
-
-    const auto done = toTrash ? moveToRecycleBin (folder)
-                              : folder.deleteRecursively (false);
+    juce::String refusal;
+    const auto done = toTrash ? moveToRecycleBin (folder, &refusal)
+                              : deleteForGood (folder, &refusal);
 
     if (! done)
-        return false;
+        return failWith (error, refusal, failed);
 
     context->notificationCenter.notifyFilesDeleted ({ folder });
     return true;
@@ -215,10 +226,12 @@ bool LibraryRepositoryImpl::restoreFromXml (const juce::XmlElement* xml)
                     continue;
 
                 // Kept in the library as the user set it, never scanned (buildNode), and said once.
-                if (DiskName::isUnreadable (text))
+                const auto folder = juce::File::createFileWithoutCheckingPath (text);
+
+                if (const auto refusal = checkNameIsText (folder, false); refusal.isNotEmpty())
                 {
-                    roots.add (buildNode (juce::File::createFileWithoutCheckingPath (text)).release());
-                    showErrorBox (DiskName::refusal (juce::File::createFileWithoutCheckingPath (text)));
+                    roots.add (buildNode (folder).release());
+                    showErrorBox (refusal);
                 }
                 else
                 {

@@ -24,9 +24,9 @@ public:
     bool moveFolder (int from, int to) override;
     bool isRootFolder (const juce::File& folder) const override;
     int indexOfFolder (const juce::File& folder) const override;
-    bool createFolder (const juce::File& parent, const juce::String& name) override;
-    bool renameFolder (const juce::File& from, const juce::File& to) override;
-    bool deleteFolder (const juce::File& folder, bool toTrash) override;
+    bool createFolder (const juce::File& parent, const juce::String& name, juce::String* error = nullptr) override;
+    bool renameFolder (const juce::File& from, const juce::File& to, juce::String* error = nullptr) override;
+    bool deleteFolder (const juce::File& folder, bool toTrash, juce::String* error = nullptr) override;
     bool restoreFromXml (const juce::XmlElement* xml) override;
     std::unique_ptr<juce::XmlElement> createXml() const override;
 

@@ -1,14 +1,19 @@
 #include "library/OwnFileDrag.h"
 #include "app/FileDragUri.h"
+#include "app/SafeFileOperations.h"
 
 OwnFileDrag::OwnFileDrag() : state (std::make_shared<State>()) {}
 
 OwnFileDrag::~OwnFileDrag() = default;
 
-bool OwnFileDrag::start (const juce::Array<juce::File>& files, const Starter& starter)
+bool OwnFileDrag::start (const juce::Array<juce::File>& files, const Starter& starter, juce::String* refusal)
 {
     if (state->running || files.isEmpty() || ! starter)
         return false;
+
+    for (const auto& file : files)
+        if (! namesAreText (checkNameIsText (file, false), refusal))
+            return false;
 
     const auto generation = ++state->generation;
     state->files = files;

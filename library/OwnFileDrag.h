@@ -19,8 +19,10 @@ public:
     OwnFileDrag();
     ~OwnFileDrag();
 
-    /** Starts a drag of the files through the starter unless one runs; false when none started. */
-    bool start (const juce::Array<juce::File>& files, const Starter& starter);
+    /** Starts a drag of the files through the starter unless one runs; false when none started.
+        Another program would be handed a path that names another file, or none: a path that holds
+        a name that is not valid UTF-8 starts no drag, and the refusal goes to `refusal` where given. */
+    bool start (const juce::Array<juce::File>& files, const Starter& starter, juce::String* refusal = nullptr);
 
     /** From the start until the system reports the end. */
     bool isRunning() const noexcept { return state->running; }

@@ -124,8 +124,13 @@ TEST (NonUtf8Names, TheModelKeepsRowsApartAndNeverDeletesThroughAnotherPath)
             rows += fx.model->getItem (i)->first().path == file ? 1 : 0;
 
         EXPECT_EQ (rows, 1);
-        EXPECT_FALSE (fx.model->deleteFiles ({ file }, true));
-        EXPECT_FALSE (fx.model->deleteFiles ({ file }, false));
+
+        for (const auto toTrash : { true, false })
+        {
+            juce::String error;
+            EXPECT_FALSE (fx.model->deleteFiles ({ file }, toTrash, &error));
+            EXPECT_EQ (error, DiskName::refusal (file));
+        }
     }
 
     ASSERT_TRUE (fx.waitIdle());
@@ -204,12 +209,15 @@ TEST (NonUtf8Names, TheRenameBarRefusesAnUnreadableName)
     bar.setSelectedRows (rows);
     bar.getPrefixField().setText ("x_", juce::dontSendNotification);
     bar.getEnterButton().triggerClick();
-    testing_support::pumpUntil ([&] { return ! errors.isEmpty(); });
 
-    ASSERT_EQ (errors.size(), 1);
+    // The rename itself refuses the whole plan: said once, by the model, before anything moves.
+    testing_support::pumpUntil ([&] { return ! errors.isEmpty() || ! fx.errors.isEmpty(); });
+    errors.addArray (fx.errors);
+    ASSERT_EQ (errors.size(), 1) << errors.joinIntoString ("\n");
     EXPECT_TRUE (errors[0].contains ("is not valid UTF-8")) << errors[0];
     ASSERT_TRUE (fx.waitIdle());
     EXPECT_TRUE (snapshot (folder) == before);
+    EXPECT_FALSE (fx.model->canUndoRename());
 }
 
 // The library scan and the folder tree's children: folders of every name are listed apart, the
@@ -257,7 +265,8 @@ TEST (NonUtf8Names, TheLibraryScanListsFoldersApartAndNeverEntersAnUnreadableOne
     const auto before = snapshot (temp.path());
     const auto holder = temp.getFolder().getChildFile ("caf\xc3\xa9.wav");   // a readable folder name
     ASSERT_TRUE (writeFile (bytesOf (holder) + "/r\xe9", "x"));
-    EXPECT_FALSE (repository.deleteFolder (holder, false));
+    EXPECT_FALSE (repository.deleteFolder (holder, false, &error));
+    EXPECT_EQ (error, DiskName::refusal (childOf (holder, "r\xe9")));
     EXPECT_TRUE (exists (bytesOf (holder) + "/r\xe9"));
     ::unlink ((bytesOf (holder) + "/r\xe9").c_str());
     EXPECT_EQ (snapshot (temp.path()), before);

@@ -1,8 +1,8 @@
 // File and folder names that are not valid UTF-8 (written by older systems in Latin-1) through the
 // real program: such a file is listed as a row of its own, a click highlights just that row, and
-// every command on it (open, rename, copy, cut, delete) or on such a folder (delete) is refused with
-// an "ERROR" box; the list of such a folder says why it is empty. Nothing but what the user chose is
-// touched. Every file is compared by its bytes before and after.
+// every command on it (open, rename, delete, the paste of its cut) or on such a folder (delete) is
+// refused with one "ERROR" box; the list of such a folder says why it is empty. Nothing but what the
+// user chose is touched. Every file is compared by its bytes before and after.
 #include "library/FileListTestSupport.h"
 #include "program/LibraryProgramTestSupport.h"
 #include "support/RawNames.h"
@@ -151,28 +151,33 @@ protected:
 
 TEST_P (NonUtf8NamesProgramTest, OnlyWhatTheUserChoseIsTouchedAndEveryOtherCommandIsRefused)
 {
-    // Delete after a click on each of the two "caf" rows: one asks about its one file, the other (the
-    // Latin-1 name) is refused. The question is cancelled for now.
-    int latinRow = -1, plainRow = -1;
-
-    for (int row = 0; row < 2; ++row)
+    // Delete, "Move to trashbin", on each of the two "caf" rows: each asks first; then the Latin-1
+    // name is refused, and the other goes to the trash alone.
+    const auto trashRow = [&] (int row)
     {
-        ASSERT_TRUE (clickListRow (row));
-        ASSERT_TRUE (waitFor ([&] { return highlightedRows() == juce::String (row); }, 20000)) << "only the clicked row: " << highlightedRows();
-        ASSERT_TRUE (xdotool ({ "key", "Delete" }));
-        const auto box = answerBox (x, "Escape");
-        EXPECT_EQ (highlightedRows(), juce::String (row)) << "Delete highlighted no other row";
+        EXPECT_TRUE (clickListRow (row));
+        EXPECT_TRUE (waitFor ([&] { return highlightedRows() == juce::String (row); }, 20000)) << "only the clicked row: " << highlightedRows();
+        EXPECT_TRUE (xdotool ({ "key", "Delete" }));
+        EXPECT_EQ (answerBox (x, "m"), "Confirm");
+        EXPECT_TRUE (waitFor ([&] { return x.findWindow ("ERROR") != 0 || ! exists (data.path() + "/lib/names/caf\t.wav"); }, 30000));
+        return x.findWindow ("ERROR") != 0 ? answerBox (x, "Escape") : juce::String ("trashed");
+    };
 
-        if (box == "ERROR")
-            latinRow = row;
-        else if (box == "Confirm")
-            plainRow = row;
+    if (trashRow (0) == "ERROR")
+    {
+        ASSERT_EQ (trashRow (1), "trashed");
+    }
+    else
+    {
+        ASSERT_TRUE (waitFor ([&] { return countListedRows (x, window, layout) == 1; }, 20000));
+        ASSERT_EQ (trashRow (0), "ERROR");
     }
 
-    ASSERT_NE (latinRow, -1) << "Delete on the Latin-1 row is refused";
-    ASSERT_NE (plainRow, -1) << "Delete on the other row asks";
+    ASSERT_TRUE (waitFor ([&] { return countListedRows (x, window, layout) == 1; }, 20000)) << "the Latin-1 name stays listed";
+    const int latinRow = 0;
 
-    // Open (Return, and a double click), rename, copy and cut of the Latin-1 row: each refused.
+    // Open (Return, and a double click), rename (refused once a name is typed), copy and cut of the
+    // Latin-1 row: open and rename are refused, copy and cut take it onto the clipboard only.
     for (const auto* key : { "Return", "F2", "ctrl+c", "ctrl+x", "double" })
     {
         SCOPED_TRACE (key);
@@ -185,7 +190,22 @@ TEST_P (NonUtf8NamesProgramTest, OnlyWhatTheUserChoseIsTouchedAndEveryOtherComma
         else
             ASSERT_TRUE (xdotool ({ "key", key }));
 
-        EXPECT_EQ (answerBox (x, "Escape"), "ERROR");
+        if (juce::String (key) == "F2")
+        {
+            juce::Thread::sleep (600);
+            ASSERT_TRUE (xdotool ({ "type", "--delay", "50", "renamed" }));
+            ASSERT_TRUE (xdotool ({ "key", "Return" }));
+        }
+
+        if (juce::String (key).startsWith ("ctrl"))
+        {
+            juce::Thread::sleep (1000);
+            EXPECT_EQ (x.findWindow ("ERROR"), 0u) << "the clipboard of the program touches no disk";
+        }
+        else
+        {
+            EXPECT_EQ (answerBox (x, "Escape"), "ERROR");
+        }
     }
 
     // A drag of it: refused once, not at every move of the pointer.
@@ -194,16 +214,17 @@ TEST_P (NonUtf8NamesProgramTest, OnlyWhatTheUserChoseIsTouchedAndEveryOtherComma
     juce::Thread::sleep (1000);
     EXPECT_EQ (x.findWindow ("ERROR"), 0u) << "one box for one drag";
 
-    // Paste after the refused copy and cut: nothing was taken, so nothing arrives in "plain".
+    // Paste of the cut into "plain": refused once, and nothing arrives.
     ASSERT_TRUE (click (LibraryLayout::treeBoxLeft (1) + 30, LibraryLayout::treeRowCentre (2)));
     ASSERT_TRUE (waitFor ([&] { return countListedRows (x, window, layout) == 1; }, 20000));
     ASSERT_TRUE (clickListRow (0));
     ASSERT_TRUE (xdotool ({ "key", "ctrl+v" }));
-    juce::Thread::sleep (1500);
+    EXPECT_EQ (answerBox (x, "Escape"), "ERROR");
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (x.findWindow ("ERROR"), 0u) << "one box for one paste";
     EXPECT_EQ (namesIn (data.path() + "/lib/plain"), std::vector<std::string> { "plain.wav" });
-    EXPECT_EQ (x.findWindow ("ERROR"), 0u);
 
-    // The folder "d\xe9": its listing and its deletion are refused.
+    // The folder "d\xe9": its listing is refused, and its deletion once asked.
     ASSERT_TRUE (click (10, LibraryLayout::treeRowCentre (3)));   // opens "latin"
     ASSERT_TRUE (waitFor ([&]
     {
@@ -222,17 +243,8 @@ TEST_P (NonUtf8NamesProgramTest, OnlyWhatTheUserChoseIsTouchedAndEveryOtherComma
     EXPECT_EQ (x.findWindow ("ERROR"), 0u) << "the empty list says why, without a box";
     ASSERT_TRUE (click (LibraryLayout::treeBoxLeft (1) + 30, LibraryLayout::treeRowCentre (4)));   // the keys go to the tree
     ASSERT_TRUE (xdotool ({ "key", "Delete" }));
+    EXPECT_EQ (answerBox (x, "m"), "Confirm");
     EXPECT_EQ (answerBox (x, "Escape"), "ERROR");
-
-    // Back in "names": Delete on the other row, "Move to trashbin", takes that file alone.
-    ASSERT_TRUE (click (LibraryLayout::treeBoxLeft (1) + 30, LibraryLayout::treeRowCentre (1)));
-    ASSERT_TRUE (waitFor ([&] { return countListedRows (x, window, layout) == 2; }, 20000));
-    ASSERT_TRUE (clickListRow (plainRow));
-    ASSERT_TRUE (waitFor ([&] { return highlightedRows() == juce::String (plainRow); }, 20000));
-    ASSERT_TRUE (xdotool ({ "key", "Delete" }));
-    ASSERT_EQ (answerBox (x, "m"), "Confirm");
-    ASSERT_TRUE (waitFor ([&] { return ! exists (data.path() + "/lib/names/caf\t.wav"); }, 30000))
-        << "a question still open: " << (x.findWindow ("Confirm") != 0) << ", an error: " << (x.findWindow ("ERROR") != 0);
 
     ASSERT_EQ (quitWithAltF4 (*program, window), 0);
 
