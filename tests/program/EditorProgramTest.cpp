@@ -138,6 +138,31 @@ void cutTheSecondSecond (XConnection& x, Window window)
     ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
 }
 
+/** "Save as" under the target's name typed into the framework's chooser; waits until it is written. */
+void saveAsTyped (XConnection& x, Window window, const juce::File& target)
+{
+    ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
+    const auto chooser = waitForWindow (x, 30000, "Save as");
+    ASSERT_NE (chooser, 0u) << "the framework's own file chooser opens";
+    const auto chooserArea = settledArea (x, chooser);
+    ASSERT_TRUE (clickAt (chooser, chooserArea.getWidth() / 2, chooserArea.getHeight() - 70));   // the name box
+    ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));
+    ASSERT_TRUE (typeText (chooser, target.getFileName()));
+    ASSERT_TRUE (pressKeys (chooser, { "Return" }));
+    ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
+    ASSERT_TRUE (waitForFinishedFile (target, 60000)) << "the program wrote " << target.getFullPathName();
+    ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+}
+
+/** The target holds the 10 s recording less 1 s, and its folder holds, by their bytes, what it held before and that. */
+void expectOnlyTheCutWasAdded (const juce::File& target, const std::map<std::string, std::string>& before)
+{
+    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", target.getFullPathName() }).output.trim(), "432000");
+    auto after = raw_names::snapshot (raw_names::bytesOf (target.getParentDirectory()));
+    EXPECT_EQ (after.erase (target.getFileName().toStdString()), 1u);
+    EXPECT_TRUE (after == before) << "every other file is as it was, and nothing else was written";
+}
+
 /** The files in the editor's folder of temporary copies under the temporary-files folder given. */
 juce::Array<juce::File> temporaryCopies (const juce::File& tempFolder)
 {
@@ -216,17 +241,7 @@ TEST (Program, ListsOpensCutsAndSavesARecordingAs)
         EXPECT_TRUE (waitFor ([&] { return (title = readTextAt (x, window, titleArea, data.getFolder())) == "source.wav*"; }, 10000))
             << "after the cut the title reads \"" << title << "\"";
 
-        ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
-        auto chooser = waitForWindow (x, 30000, "Save as");
-        ASSERT_NE (chooser, 0u) << "the framework's own file chooser opens";
-        const auto chooserArea = settledArea (x, chooser);
-        ASSERT_TRUE (clickAt (chooser, chooserArea.getWidth() / 2, chooserArea.getHeight() - 70));   // the name box
-        ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));
-        ASSERT_TRUE (typeText (chooser, "cut.wav"));
-        ASSERT_TRUE (pressKeys (chooser, { "Return" }));
-        ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
-        ASSERT_TRUE (waitForFinishedFile (target, 60000)) << "the program wrote " << target.getFullPathName();
-        ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+        ASSERT_NO_FATAL_FAILURE (saveAsTyped (x, window, target));
 
         x.requestClose (window);
         EXPECT_EQ (program.waitForExit (60000), 0);
@@ -540,9 +555,9 @@ TEST (Program, SaveAsListsAFolderHoldingNamesThatAreNotUtf8)
         ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
 
         ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
-        auto chooser = waitForWindow (x, 30000, "Save as");
+        const auto chooser = waitForWindow (x, 30000, "Save as");
         ASSERT_NE (chooser, 0u) << "the framework's own file chooser opens";
-        const auto chooserArea = settledArea (x, chooser);
+        settledArea (x, chooser);
         juce::String degrees;
         EXPECT_TRUE (waitFor ([&]
         {
@@ -555,39 +570,38 @@ TEST (Program, SaveAsListsAFolderHoldingNamesThatAreNotUtf8)
         ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
         EXPECT_TRUE (program.isRunning());
 
-        ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
-        chooser = waitForWindow (x, 30000, "Save as");
-        ASSERT_NE (chooser, 0u);
-        settledArea (x, chooser);
-        ASSERT_TRUE (clickAt (chooser, chooserArea.getWidth() / 2, chooserArea.getHeight() - 70));   // the name box
-        ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));
-        ASSERT_TRUE (typeText (chooser, "cut.wav"));
-        ASSERT_TRUE (pressKeys (chooser, { "Return" }));
-        ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
-        ASSERT_TRUE (waitForFinishedFile (target, 60000)) << "the program wrote " << target.getFullPathName();
-        ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+        ASSERT_NO_FATAL_FAILURE (saveAsTyped (x, window, target));
 
         x.requestClose (window);
         EXPECT_EQ (program.waitForExit (60000), 0);
     }
 
-    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", target.getFullPathName() }).output.trim(), "432000");
-    auto after = raw_names::snapshot (raw_names::bytesOf (folder));
-    EXPECT_EQ (after.erase ("cut.wav"), 1u);
-    EXPECT_TRUE (after == before) << "every other file is as it was";
+    expectOnlyTheCutWasAdded (target, before);
 }
 
 // "Save as" over a file whose name is not valid UTF-8 (a Latin-1 "à") beside one whose valid name
 // holds the mark itself: the framework's chooser shows the first in its name box exactly as the second,
 // with the mark the file list uses, not as a box or nothing; choosing it asks about overwriting and
 // then gets the clear refusal; neither file is touched, and the edit is saved after all under a plain name.
-TEST (Program, SaveAsShowsANameThatIsNotUtf8MarkedAndRefusesIt)
+class SaveAsOverANameThatIsNotUtf8 : public testing::TestWithParam<XSetup> {};
+
+TEST_P (SaveAsOverANameThatIsNotUtf8, ShowsItMarkedAndRefusesIt)
 {
     XConnection x;
     if (! x.isOpen())
         GTEST_SKIP() << "no X display (run the tests through scripts/test)";
     WAVORIUM_REQUIRE_PROGRAM ("xdotool");
     WAVORIUM_REQUIRE_PROGRAM ("soxi");
+
+    std::unique_ptr<WindowManagerProcess> windowManager;
+
+    if (GetParam() == XSetup::openbox)
+    {
+        windowManager = std::make_unique<WindowManagerProcess>();
+
+        if (! windowManager->started())
+            GTEST_SKIP() << "no window manager can run here (openbox missing or the display is shared)";
+    }
 
     testing_support::TempFolder config;
     raw_names::RawTempFolder data;
@@ -612,7 +626,7 @@ TEST (Program, SaveAsShowsANameThatIsNotUtf8MarkedAndRefusesIt)
         ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
 
         ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
-        auto chooser = waitForWindow (x, 30000, "Save as");
+        const auto chooser = waitForWindow (x, 30000, "Save as");
         ASSERT_NE (chooser, 0u);
         settledArea (x, chooser);
 
@@ -641,24 +655,13 @@ TEST (Program, SaveAsShowsANameThatIsNotUtf8MarkedAndRefusesIt)
         EXPECT_TRUE (program.isRunning());
 
         // The edit is still there and is saved under a plain name.
-        ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
-        chooser = waitForWindow (x, 30000, "Save as");
-        ASSERT_NE (chooser, 0u);
-        const auto chooserArea = settledArea (x, chooser);
-        ASSERT_TRUE (clickAt (chooser, chooserArea.getWidth() / 2, chooserArea.getHeight() - 70));   // the name box
-        ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));
-        ASSERT_TRUE (typeText (chooser, "cut.wav"));
-        ASSERT_TRUE (pressKeys (chooser, { "Return" }));
-        ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
-        ASSERT_TRUE (waitForFinishedFile (target, 60000)) << "the program wrote " << target.getFullPathName();
-        ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+        ASSERT_NO_FATAL_FAILURE (saveAsTyped (x, window, target));
 
         x.requestClose (window);
         EXPECT_EQ (program.waitForExit (60000), 0);
     }
 
-    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", target.getFullPathName() }).output.trim(), "432000");
-    auto after = raw_names::snapshot (raw_names::bytesOf (folder));
-    EXPECT_EQ (after.erase ("cut.wav"), 1u);
-    EXPECT_TRUE (after == before) << "every other file is as it was, and nothing else was written";
+    expectOnlyTheCutWasAdded (target, before);
 }
+
+INSTANTIATE_TEST_SUITE_P (Program, SaveAsOverANameThatIsNotUtf8, testing::Values (XSetup::bare, XSetup::openbox), xSetupName);
