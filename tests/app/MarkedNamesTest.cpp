@@ -132,6 +132,14 @@ TEST (MarkedNames, EveryKindOfTextDrawsEachByteThatIsNotTextAsTheFileListsMark)
         }
     }
 
+    // Every other kind of byte that is not text gets the same marks as in the file list: a sequence cut
+    // short, an overlong form, an encoded surrogate, a character above U+10FFFF, Windows-1252 quotes.
+    for (const auto* bytes : { "take\xe2\x82", "x\xc0\xaf" "y", "a\xed\xa0\x80" "b", "\xf4\x90\x80\x80", "\x93take\x94" })
+    {
+        const auto name = DiskName::fromBytes (bytes);
+        EXPECT_EQ (MarkedTypeface::marked (name), DiskName::shown (name)) << bytes;
+    }
+
     // Valid text, including the mark itself and characters of every length, is drawn as it is.
     for (const auto* valid : { "caf\xc3\xa9.wav", "\xe2\x82\xac" "5 \xf0\x9f\x8e\xb5", "\xef\xbf\xbd" })
     {
