@@ -13,13 +13,22 @@ MarkedTypeface::MarkedTypeface (juce::Typeface::Ptr typefaceToDrawWith)
 
 juce::String MarkedTypeface::marked (const juce::String& text)
 {
+    // The usual cases, without a copy: plain ASCII (checked by its bytes alone), or no surrogate.
+    const auto* byte = text.toRawUTF8();
+
+    while (*byte != 0 && (unsigned char) *byte < 0x80)
+        ++byte;
+
+    if (*byte == 0)
+        return text;
+
     auto p = text.getCharPointer();
 
     while (! p.isEmpty() && ! isSurrogate (*p))
         ++p;
 
     if (p.isEmpty())
-        return text;   // the usual case: no copy
+        return text;
 
     juce::String result;
     result.preallocateBytes (text.getNumBytesAsUTF8() + 8);
