@@ -1,5 +1,5 @@
 #include "app/AppLookAndFeel.h"
-#include "app/DiskName.h"
+#include "app/MarkedTypeface.h"
 
 namespace
 {
@@ -82,7 +82,15 @@ juce::Font AppLookAndFeel::pointFont (float heightInPoints)
 //==============================================================================
 juce::Typeface::Ptr AppLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    return LookAndFeel_V4::getTypefaceForFont (font);
+    auto typeface = LookAndFeel_V4::getTypefaceForFont (font);
+
+    // The fallback typeface stays as it is: it ends its own chain by finding itself here, and the
+    // text reaches it already marked.
+    if (typeface == nullptr || font.getTypefaceName() == juce::Font::getFallbackFontName()
+        || dynamic_cast<MarkedTypeface*> (typeface.get()) != nullptr)
+        return typeface;
+
+    return new MarkedTypeface (std::move (typeface));
 }
 
 juce::Font AppLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
@@ -277,14 +285,4 @@ void AppLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeader
 juce::Font AppLookAndFeel::getSidePanelTitleFont (juce::SidePanel&)
 {
     return pointFont (18.0f);
-}
-
-void AppLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
-                                         const juce::String& filename, juce::Image* icon,
-                                         const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
-                                         bool isDirectory, bool isItemSelected, int itemIndex,
-                                         juce::DirectoryContentsDisplayComponent& list)
-{
-    LookAndFeel_V4::drawFileBrowserRow (g, width, height, file, DiskName::shown (filename), icon, fileSizeDescription,
-                                        fileTimeDescription, isDirectory, isItemSelected, itemIndex, list);
 }

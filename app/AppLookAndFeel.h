@@ -21,6 +21,8 @@ public:
     const juce::String& getUserInterfaceFaceName() const noexcept { return faceName; }
 
     //==============================================================================
+    /** Every font draws through a MarkedTypeface: a name that is not valid UTF-8 shows a mark for
+        each byte that is not text, wherever it is drawn. */
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
@@ -49,14 +51,6 @@ public:
                                 int columnFlags) override;
 
     juce::Font getSidePanelTitleFont (juce::SidePanel&) override;
-
-    /** The framework's file choosers list a name that is not valid UTF-8 as the file list does, with
-        a mark for each byte that is not text. */
-    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File& file,
-                             const juce::String& filename, juce::Image* icon,
-                             const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
-                             bool isDirectory, bool isItemSelected, int itemIndex,
-                             juce::DirectoryContentsDisplayComponent&) override;
 
     //==============================================================================
     /** The default font at the given point height (its pixel height is larger by the typeface's factor). */

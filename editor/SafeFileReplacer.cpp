@@ -1,5 +1,6 @@
 #include "editor/SafeFileReplacer.h"
 #include "app/DiskName.h"
+#include "app/SafeFileOperations.h"
 #include "app/FolderChild.h"
 #include "editor/WaveTempFolder.h"
 
@@ -47,7 +48,7 @@ juce::File SafeFileReplacer::makeSiblingName (const juce::File& target, const ju
                                     + "." + tag);
 }
 
-bool SafeFileReplacer::createNewFiles()
+bool SafeFileReplacer::createNewFiles (juce::String* refusal)
 {
     discard();
 
@@ -58,7 +59,7 @@ bool SafeFileReplacer::createNewFiles()
         const auto targetPath = m.target.getFullPathName();
 
         // A path that is not valid UTF-8 (the link's target, say) would be written as another file.
-        if (DiskName::isUnreadable (m.target))
+        if (! namesAreText (checkNameIsText (m.target, false), refusal))
         {
             discard();
             return false;

@@ -23,8 +23,9 @@ public:
 
     /** Checks the targets and creates a new file beside each; false (with nothing left behind) when
         a target cannot be written: a missing folder, a folder or read-only file in its place, or a
-        folder that refuses new files. */
-    bool createNewFiles();
+        folder that refuses new files. A target (a link's own target too) whose path holds a name that
+        is not valid UTF-8 is refused, and the refusal (checkNameIsText) goes to `refusal` where given. */
+    bool createNewFiles (juce::String* refusal = nullptr);
 
     int getNumFiles() const noexcept { return (int) members.size(); }
 

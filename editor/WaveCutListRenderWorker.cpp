@@ -96,8 +96,9 @@ juce::String WaveCutListRenderWorker::process()
 
     SafeFileReplacer replacer (targets);
 
-    if (! replacer.createNewFiles())
-        return WaveWorkerResult::failedToOpen();
+    // A refused name is said as it is; the document shows the result.
+    if (juce::String refusal; ! replacer.createNewFiles (&refusal))
+        return refusal.isNotEmpty() ? refusal : WaveWorkerResult::failedToOpen();
 
     // A lossy recording keeps its quality, saved in place or as a new file.
     auto quality = WaveFileOutput::chooseQualityOption (*format, originalFile);

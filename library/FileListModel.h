@@ -95,8 +95,8 @@ public:
     /** Deletes the given files, or moves them to the trash, and announces as deleted only those that
         have left their place, or were gone already; a file the trash refused stays listed.
         True when none of the files is left in place; otherwise the sentence to show goes to `error`
-        where given: the refusal of a name that is not valid UTF-8 (such a file stays), or that some
-        files could not be deleted or moved to the trashbin. */
+        where given: the refusal of a path that holds a name that is not valid UTF-8 (then no file is
+        touched), or that some files could not be deleted or moved to the trashbin. */
     virtual bool deleteFiles (const juce::Array<juce::File>& files, bool toTrash, juce::String* error = nullptr) = 0;
 };
 

@@ -1021,13 +1021,25 @@ bool FileListModelImpl::deleteItems (const juce::SparseSet<int>& selectedRows, b
 
 bool FileListModelImpl::deleteFiles (const juce::Array<juce::File>& files, bool toTrash, juce::String* error)
 {
+    // What the operations would refuse, a path that names another file or none, is refused before
+    // anything goes: the files the user chose go together or stay together.
+    for (const auto& file : files)
+    {
+        if (const auto refusal = checkNameIsText (file, false); refusal.isNotEmpty())
+        {
+            if (error != nullptr)
+                *error = refusal;
+
+            return false;
+        }
+    }
+
     juce::Array<juce::File> gone;
     juce::String refusal;
     bool allLeft = true;
 
     for (const auto& file : files)
     {
-        // Each operation refuses a path that names another file, or none: it stays, and listed.
         juce::String refused;
 
         if (toTrash)

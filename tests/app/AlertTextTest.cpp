@@ -2,18 +2,13 @@
 #include "app/AppLookAndFeel.h"
 #include "app/ErrorBox.h"
 #include "app/QuestionBox.h"
+#include "support/ComponentTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/WindowTestSupport.h"
 
 namespace
 {
-class ScopedDefaultLookAndFeel
-{
-public:
-    explicit ScopedDefaultLookAndFeel (juce::LookAndFeel& lf) { juce::Desktop::getInstance().setDefaultLookAndFeel (&lf); }
-    ~ScopedDefaultLookAndFeel() { juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr); }
-    JUCE_DECLARE_NON_COPYABLE (ScopedDefaultLookAndFeel)
-};
+using testing_support::ScopedDefaultLookAndFeel;
 
 juce::AlertWindow* shownAlertWindow()
 {

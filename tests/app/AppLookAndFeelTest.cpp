@@ -1,19 +1,13 @@
 #include "app/AppLookAndFeel.h"
+#include "support/ComponentTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/WindowTestSupport.h"
 
 namespace
 {
-using Scheme = juce::LookAndFeel_V4::ColourScheme;
+using testing_support::ScopedDefaultLookAndFeel;
 
-/** Makes a look and feel the desktop's default for the scope, as start-up does. */
-class ScopedDefaultLookAndFeel
-{
-public:
-    explicit ScopedDefaultLookAndFeel (juce::LookAndFeel& lf) { juce::Desktop::getInstance().setDefaultLookAndFeel (&lf); }
-    ~ScopedDefaultLookAndFeel() { juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr); }
-    JUCE_DECLARE_NON_COPYABLE (ScopedDefaultLookAndFeel)
-};
+using Scheme = juce::LookAndFeel_V4::ColourScheme;
 
 juce::Image renderComponent (juce::Component& component)
 {

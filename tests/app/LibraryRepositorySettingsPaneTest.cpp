@@ -416,25 +416,23 @@ TEST_F (LibraryPaneTest, ChooserListsNamesThatAreNotUtf8WithMarksAndChoosingOneI
     EXPECT_EQ (names, expected);
     ASSERT_NE (latin, juce::File());
 
-    // A row draws the name with a mark where a byte is not text.
+    // A row draws the name with a mark where a byte is not text, as the program draws it: through its
+    // look and feel, the desktop's default.
     AppLookAndFeel lookAndFeel;
-    const auto drawRow = [&] (const juce::String& name, bool throughProgram)
+    const ScopedDefaultLookAndFeel installed (lookAndFeel);
+
+    const auto drawRow = [&] (const juce::String& name)
     {
         juce::Image image (juce::Image::RGB, 400, 24, true);
         juce::Graphics g (image);
-
-        if (throughProgram)
-            lookAndFeel.drawFileBrowserRow (g, 400, 24, latin, name, nullptr, {}, {}, true, false, 0, *display);
-        else
-            lookAndFeel.LookAndFeel_V4::drawFileBrowserRow (g, 400, 24, latin, name, nullptr, {}, {}, true, false, 0, *display);
-
+        lookAndFeel.drawFileBrowserRow (g, 400, 24, latin, name, nullptr, {}, {}, true, false, 0, *display);
         return image;
     };
 
-    const auto marked = juce::String (juce::CharPointer_UTF8 ("Voil\xef\xbf\xbd x"));
-    const auto shown = drawRow (latin.getFileName().substring (0, 7), true);
-    EXPECT_TRUE (samePixels (shown, drawRow (marked, false)));
-    EXPECT_FALSE (samePixels (shown, drawRow (latin.getFileName().substring (0, 7), false)));
+    const auto raw = latin.getFileName().substring (0, 7);
+    const auto shown = drawRow (raw);
+    EXPECT_TRUE (samePixels (shown, drawRow (juce::String (juce::CharPointer_UTF8 ("Voil\xef\xbf\xbd x")))));
+    EXPECT_FALSE (samePixels (shown, drawRow ("Voil x")));
 
     // Choosing it: the refusal that names it and its folder, and no root.
     display->setSelectedFile (latin);

@@ -112,3 +112,26 @@ TEST_F (NonUtf8DocumentFixture, SaveAsProposesAFolderThatExists)
     EXPECT_EQ (proposed[1], folder.getFolder().getChildFile ("take.wav"));
     EXPECT_TRUE (proposed[1].getParentDirectory().isDirectory());
 }
+
+// A recording opened through a link whose target's name is not valid UTF-8: a save in place writes
+// the link's target, so it is refused with the one message, and nothing is written.
+TEST_F (NonUtf8DocumentFixture, ASaveInPlaceThroughALinkToSuchANameIsRefused)
+{
+    const auto top = bytesOf (folder.getFolder());
+    ASSERT_TRUE (writeFile ("plain.wav", silence (1, 4800)).existsAsFile());
+    ASSERT_EQ (std::rename ((top + "/plain.wav").c_str(), (top + "/caf\xe9.wav").c_str()), 0);
+    ASSERT_EQ (::symlink ("caf\xe9.wav", (top + "/linked.wav").c_str()), 0);
+    const auto target = juce::File::createFileWithoutCheckingPath (folder.getFolder().getFullPathName() + "/" + DiskName::fromBytes ("caf\xe9.wav"));
+    const auto before = snapshot (top);
+
+    ASSERT_TRUE (document->loadFiles ({ folder["linked.wav"] }).wasOk());
+    ASSERT_TRUE (document->deleteRange ({ 0, 100 }));
+    ASSERT_TRUE (waitUntilIdle());
+    errors.clear();
+
+    EXPECT_NE (saveAndWait (false), SaveResult::savedOk);
+    ASSERT_EQ (errors.size(), 1) << errors.joinIntoString ("\n") << questions.joinIntoString ("\n");
+    EXPECT_EQ (errors[0], DiskName::refusal (target));
+    EXPECT_TRUE (snapshot (top) == before);
+    EXPECT_TRUE (document->hasChangedSinceSaved());
+}

@@ -95,7 +95,7 @@ TEST (NonUtf8Names, TheFileListWalkListsEachNameApartAndRecognisesTheUnreadable)
 }
 
 // The model lists the same rows: two names that decode alike stay two rows, each with its own file;
-// deleting or trashing an unreadable one leaves it in place and listed.
+// deleting or trashing an unreadable one, alone or with others, leaves every file in place and listed.
 TEST (NonUtf8Names, TheModelKeepsRowsApartAndNeverDeletesThroughAnotherPath)
 {
     ModelFixture fx;
@@ -110,6 +110,7 @@ TEST (NonUtf8Names, TheModelKeepsRowsApartAndNeverDeletesThroughAnotherPath)
     ASSERT_EQ (fx.model->getNumItems(), (int) fileNames.size());
 
     const auto before = snapshot (folder);
+    const auto plain = childOf (fx.files.getFolder(), "caf\xc3\xa9.wav");
 
     for (const auto& [name, valid] : fileNames)
     {
@@ -125,11 +126,15 @@ TEST (NonUtf8Names, TheModelKeepsRowsApartAndNeverDeletesThroughAnotherPath)
 
         EXPECT_EQ (rows, 1);
 
+        // Alone or after a file that could go: the files chosen together stay together.
         for (const auto toTrash : { true, false })
         {
-            juce::String error;
-            EXPECT_FALSE (fx.model->deleteFiles ({ file }, toTrash, &error));
-            EXPECT_EQ (error, DiskName::refusal (file));
+            for (const auto& chosen : { juce::Array<juce::File> { file }, juce::Array<juce::File> { plain, file } })
+            {
+                juce::String error;
+                EXPECT_FALSE (fx.model->deleteFiles (chosen, toTrash, &error));
+                EXPECT_EQ (error, DiskName::refusal (file));
+            }
         }
     }
 

@@ -87,8 +87,10 @@ const juce::Rectangle<int> titleArea (205, 46, 600, 24);
 
 // The first row's name, and the editor's view of the recording.
 const juce::Rectangle<int> firstNameArea (206, 475, 60, 14), viewArea (240, 50, 1000, 240);
-// The framework's "Save as" chooser: the name in its list's fourth row.
-const juce::Rectangle<int> chooserFourthName (50, 150, 200, 20);
+// The framework's "Save as" chooser: the name in its list's fourth row, the middle of its rows, and
+// the text of its name box.
+const juce::Rectangle<int> chooserFourthName (50, 150, 200, 20), chooserNameBox (46, 429, 200, 16);
+constexpr int chooserFirstRowY = 94, chooserRowHeight = 22;
 
 /** Opens a row (the first by default) of the listed folder once it is listed, and waits until the
     editor shows it. */
@@ -134,6 +136,31 @@ void cutTheSecondSecond (XConnection& x, Window window)
     // The first edit's progress window may come and go before it is seen.
     waitFor ([&] { return x.findWindow ("Work in progress...") != 0; }, 3000);
     ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+}
+
+/** "Save as" under the target's name typed into the framework's chooser; waits until it is written. */
+void saveAsTyped (XConnection& x, Window window, const juce::File& target)
+{
+    ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
+    const auto chooser = waitForWindow (x, 30000, "Save as");
+    ASSERT_NE (chooser, 0u) << "the framework's own file chooser opens";
+    const auto chooserArea = settledArea (x, chooser);
+    ASSERT_TRUE (clickAt (chooser, chooserArea.getWidth() / 2, chooserArea.getHeight() - 70));   // the name box
+    ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));
+    ASSERT_TRUE (typeText (chooser, target.getFileName()));
+    ASSERT_TRUE (pressKeys (chooser, { "Return" }));
+    ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
+    ASSERT_TRUE (waitForFinishedFile (target, 60000)) << "the program wrote " << target.getFullPathName();
+    ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+}
+
+/** The target holds the 10 s recording less 1 s, and its folder holds, by their bytes, what it held before and that. */
+void expectOnlyTheCutWasAdded (const juce::File& target, const std::map<std::string, std::string>& before)
+{
+    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", target.getFullPathName() }).output.trim(), "432000");
+    auto after = raw_names::snapshot (raw_names::bytesOf (target.getParentDirectory()));
+    EXPECT_EQ (after.erase (target.getFileName().toStdString()), 1u);
+    EXPECT_TRUE (after == before) << "every other file is as it was, and nothing else was written";
 }
 
 /** The files in the editor's folder of temporary copies under the temporary-files folder given. */
@@ -214,17 +241,7 @@ TEST (Program, ListsOpensCutsAndSavesARecordingAs)
         EXPECT_TRUE (waitFor ([&] { return (title = readTextAt (x, window, titleArea, data.getFolder())) == "source.wav*"; }, 10000))
             << "after the cut the title reads \"" << title << "\"";
 
-        ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
-        auto chooser = waitForWindow (x, 30000, "Save as");
-        ASSERT_NE (chooser, 0u) << "the framework's own file chooser opens";
-        const auto chooserArea = settledArea (x, chooser);
-        ASSERT_TRUE (clickAt (chooser, chooserArea.getWidth() / 2, chooserArea.getHeight() - 70));   // the name box
-        ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));
-        ASSERT_TRUE (typeText (chooser, "cut.wav"));
-        ASSERT_TRUE (pressKeys (chooser, { "Return" }));
-        ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
-        ASSERT_TRUE (waitForFinishedFile (target, 60000)) << "the program wrote " << target.getFullPathName();
-        ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+        ASSERT_NO_FATAL_FAILURE (saveAsTyped (x, window, target));
 
         x.requestClose (window);
         EXPECT_EQ (program.waitForExit (60000), 0);
@@ -538,9 +555,9 @@ TEST (Program, SaveAsListsAFolderHoldingNamesThatAreNotUtf8)
         ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
 
         ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
-        auto chooser = waitForWindow (x, 30000, "Save as");
+        const auto chooser = waitForWindow (x, 30000, "Save as");
         ASSERT_NE (chooser, 0u) << "the framework's own file chooser opens";
-        const auto chooserArea = settledArea (x, chooser);
+        settledArea (x, chooser);
         juce::String degrees;
         EXPECT_TRUE (waitFor ([&]
         {
@@ -553,24 +570,98 @@ TEST (Program, SaveAsListsAFolderHoldingNamesThatAreNotUtf8)
         ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
         EXPECT_TRUE (program.isRunning());
 
-        ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
-        chooser = waitForWindow (x, 30000, "Save as");
-        ASSERT_NE (chooser, 0u);
-        settledArea (x, chooser);
-        ASSERT_TRUE (clickAt (chooser, chooserArea.getWidth() / 2, chooserArea.getHeight() - 70));   // the name box
-        ASSERT_TRUE (pressKeys (chooser, { "ctrl+a" }));
-        ASSERT_TRUE (typeText (chooser, "cut.wav"));
-        ASSERT_TRUE (pressKeys (chooser, { "Return" }));
-        ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
-        ASSERT_TRUE (waitForFinishedFile (target, 60000)) << "the program wrote " << target.getFullPathName();
-        ASSERT_TRUE (waitUntilGone (x, "Work in progress...", 60000));
+        ASSERT_NO_FATAL_FAILURE (saveAsTyped (x, window, target));
 
         x.requestClose (window);
         EXPECT_EQ (program.waitForExit (60000), 0);
     }
 
-    EXPECT_EQ (testing_support::runProgram ({ "soxi", "-s", target.getFullPathName() }).output.trim(), "432000");
-    auto after = raw_names::snapshot (raw_names::bytesOf (folder));
-    EXPECT_EQ (after.erase ("cut.wav"), 1u);
-    EXPECT_TRUE (after == before) << "every other file is as it was";
+    expectOnlyTheCutWasAdded (target, before);
 }
+
+// "Save as" over a file whose name is not valid UTF-8 (a Latin-1 "à") beside one whose valid name
+// holds the mark itself: the framework's chooser shows the first in its name box exactly as the second,
+// with the mark the file list uses, not as a box or nothing; choosing it asks about overwriting and
+// then gets the clear refusal; neither file is touched, and the edit is saved after all under a plain name.
+class SaveAsOverANameThatIsNotUtf8 : public testing::TestWithParam<XSetup> {};
+
+TEST_P (SaveAsOverANameThatIsNotUtf8, ShowsItMarkedAndRefusesIt)
+{
+    XConnection x;
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display (run the tests through scripts/test)";
+    WAVORIUM_REQUIRE_PROGRAM ("xdotool");
+    WAVORIUM_REQUIRE_PROGRAM ("soxi");
+
+    std::unique_ptr<WindowManagerProcess> windowManager;
+
+    if (GetParam() == XSetup::openbox)
+    {
+        windowManager = std::make_unique<WindowManagerProcess>();
+
+        if (! windowManager->started())
+            GTEST_SKIP() << "no window manager can run here (openbox missing or the display is shared)";
+    }
+
+    testing_support::TempFolder config;
+    raw_names::RawTempFolder data;
+    const auto folder = data.getFolder().getChildFile ("Recordings");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (writeSource (folder.getChildFile ("ok.wav")));
+
+    // Listed in this order after "ok.wav": the byte 0xE0 reads as a character before the mark U+FFFD.
+    for (const auto* name : { "Take 20\xb0" "C.wav", "Voil\xe0.wav", "Voil\xef\xbf\xbd.wav" })
+        ASSERT_TRUE (raw_names::writeFile (raw_names::bytesOf (folder) + "/" + name, name)) << name;
+
+    writeSettings (config["VORN/OMBRIX Wavorium/settings.xml"], folder);
+    const auto before = raw_names::snapshot (raw_names::bytesOf (folder));
+    const auto target = folder.getChildFile ("cut.wav");
+
+    {
+        ProgramProcess program (config.getFolder());
+        ASSERT_TRUE (program.started());
+        auto window = waitForWindow (x, 60000);
+        ASSERT_NE (window, 0u);
+        ASSERT_NO_FATAL_FAILURE (openTheFirstRow (x, window));
+        ASSERT_NO_FATAL_FAILURE (cutTheSecondSecond (x, window));
+
+        ASSERT_TRUE (pressKeys (window, { "ctrl+shift+s" }));
+        const auto chooser = waitForWindow (x, 30000, "Save as");
+        ASSERT_NE (chooser, 0u);
+        settledArea (x, chooser);
+
+        // A click on a row puts its name in the name box once the row shows it is selected.
+        const auto nameAfterClickOnRow = [&] (int row)
+        {
+            const juce::Rectangle<int> rowEnd (560, chooserFirstRowY + row * chooserRowHeight - 4, 8, 8);
+            const auto unselected = x.capture (chooser, rowEnd);
+            EXPECT_TRUE (clickAt (chooser, 90, chooserFirstRowY + row * chooserRowHeight));
+            EXPECT_TRUE (waitFor ([&] { return ! samePixels (x.capture (chooser, rowEnd), unselected); }, 20000)) << "row " << row;
+            EXPECT_TRUE (waitUntilSteady (x, chooser, chooserNameBox, 20000));
+            return x.capture (chooser, chooserNameBox);
+        };
+
+        const auto latin = nameAfterClickOnRow (2);
+        const auto mark = nameAfterClickOnRow (3);
+        EXPECT_TRUE (samePixels (latin, mark)) << "the name box shows the Latin-1 name with the mark";
+        EXPECT_FALSE (samePixels (latin, nameAfterClickOnRow (1)));
+
+        // Return on the Latin-1 row saves over it: asked first, then refused.
+        nameAfterClickOnRow (2);
+        ASSERT_TRUE (pressKeys (chooser, { "Return" }));
+        ASSERT_TRUE (answerBox (x, "File already exists", "Return"));   // "Overwrite"
+        ASSERT_TRUE (waitUntilGone (x, "Save as", 30000));
+        ASSERT_TRUE (answerBox (x, "ERROR", "Return")) << "the refusal";
+        EXPECT_TRUE (program.isRunning());
+
+        // The edit is still there and is saved under a plain name.
+        ASSERT_NO_FATAL_FAILURE (saveAsTyped (x, window, target));
+
+        x.requestClose (window);
+        EXPECT_EQ (program.waitForExit (60000), 0);
+    }
+
+    expectOnlyTheCutWasAdded (target, before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Program, SaveAsOverANameThatIsNotUtf8, testing::Values (XSetup::bare, XSetup::openbox), xSetupName);

@@ -21,6 +21,25 @@ inline bool samePixels (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
+/** Makes a look and feel the desktop's default for the scope, as start-up does. The framework keeps the
+    typefaces the default look and feel gave in a cache: it is emptied on both sides, so what is drawn
+    comes from this one. */
+class ScopedDefaultLookAndFeel
+{
+public:
+    explicit ScopedDefaultLookAndFeel (juce::LookAndFeel& lf) { install (&lf); }
+    ~ScopedDefaultLookAndFeel() { install (nullptr); }
+
+private:
+    static void install (juce::LookAndFeel* lf)
+    {
+        juce::Desktop::getInstance().setDefaultLookAndFeel (lf);
+        juce::Typeface::clearTypefaceCache();
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedDefaultLookAndFeel)
+};
+
 /** The first component of type T at or below the root (depth first) that satisfies the condition. */
 template <typename T>
 T* findComponent (juce::Component& root, const std::function<bool (T&)>& condition = {})
