@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/MainWindow.h"
+#include "app/AppTooltipWindow.h"
 #include "app/SystemQuitRequests.h"
 #include "editor/WaveCutListDocumentImpl.h"
 #include "editor/WaveCutListPlayerImpl.h"
@@ -50,7 +51,7 @@ private:
     std::unique_ptr<WaveCutListDocumentImpl> document;
     std::unique_ptr<WaveCutListPlayerImpl> player;
     juce::Component::SafePointer<MainWindow> mainWindow;
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    AppTooltipWindow tooltipWindow { 700 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WVRApplication)
 };

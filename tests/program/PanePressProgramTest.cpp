@@ -1,6 +1,6 @@
 // A press in a pane makes it the pane the user works in, without and with a window manager: keys and
 // the editor's toolbar buttons act there after a box or a menu took the focus; and a closed menu
-// leaves no picture of itself behind.
+// leaves no picture of itself behind. A pointer resting on a row's name shows the row's tip.
 #include "program/ProgramTestFixtures.h"
 
 using namespace program_test;
@@ -266,6 +266,26 @@ TEST_P (PanePressProgramTest, AClosedContextMenuLeavesNoPictureBehind)
         EXPECT_TRUE (x.findWindow ("ERROR") == 0);
         ASSERT_TRUE (pasted.deleteFile());
     }
+}
+
+TEST_P (PanePressProgramTest, APointerRestingOnARowsNameShowsItsTipAndElsewhereNone)
+{
+    const auto tipShown = [&] { return x.shownWindowNames().joinIntoString (" ").contains ("\"tooltip\""); };
+    const auto rest = [&] (int px, int py)
+    {
+        return xdotool ({ "mousemove", "--window", juce::String ((juce::int64) window), juce::String (px), juce::String (py) });
+    };
+
+    ASSERT_TRUE (rest (230, firstRowY));
+    EXPECT_TRUE (waitFor (tipShown, 10000)) << "a tip shows over the first row's name";
+
+    ASSERT_TRUE (rest (1100, firstRowY));
+    EXPECT_TRUE (waitFor ([&] { return ! tipShown(); }, 10000)) << "the tip goes over another column";
+    juce::Thread::sleep (2000);
+    EXPECT_FALSE (tipShown()) << "no tip comes over another column";
+
+    ASSERT_TRUE (rest (230, secondRowY));
+    EXPECT_TRUE (waitFor (tipShown, 10000)) << "a tip shows over the second row's name";
 }
 
 INSTANTIATE_TEST_SUITE_P (Program, PanePressProgramTest, testing::Values (XSetup::bare, XSetup::openbox), xSetupName);
