@@ -20,6 +20,17 @@ foreach(patch_file IN LISTS WAVORIUM_JUCE_PATCHES)
 endforeach()
 list(REMOVE_DUPLICATES WAVORIUM_PATCHED_JUCE_MODULES)
 
+# A copy of a module no longer patched would still come first on the include path: it goes.
+file(GLOB old_patched_dirs LIST_DIRECTORIES true ${WAVORIUM_PATCHED_JUCE_MODULES_DIR}/juce_*)
+foreach(old_dir IN LISTS old_patched_dirs)
+    get_filename_component(old_module ${old_dir} NAME_WE)
+    if(NOT old_module IN_LIST WAVORIUM_PATCHED_JUCE_MODULES)
+        file(REMOVE_RECURSE ${WAVORIUM_PATCHED_JUCE_MODULES_DIR}/${old_module} ${WAVORIUM_PATCHED_JUCE_MODULES_DIR}/${old_module}.stamp)
+    endif()
+endforeach()
+
+set(WAVORIUM_JUCE_PATCH_SET "")
+
 foreach(module IN LISTS WAVORIUM_PATCHED_JUCE_MODULES)
     set(source_dir ${JUCE_MODULES_DIR}/${module})
     set(patched_dir ${WAVORIUM_PATCHED_JUCE_MODULES_DIR}/${module})
@@ -33,6 +44,7 @@ foreach(module IN LISTS WAVORIUM_PATCHED_JUCE_MODULES)
     endforeach()
     file(TIMESTAMP ${source_dir}/${module}.h module_time UTC)
     string(APPEND fingerprint " ${module_time}")
+    string(APPEND WAVORIUM_JUCE_PATCH_SET "${module} ${fingerprint};")
 
     set(stamp_file ${patched_dir}.stamp)
     set(old_fingerprint "")
@@ -67,6 +79,14 @@ endforeach()
 
 if(WAVORIUM_PATCHED_JUCE_MODULES)
     target_include_directories(wavorium_juce BEFORE PRIVATE ${WAVORIUM_PATCHED_JUCE_MODULES_DIR})
+
+    # Which framework header a file gets depends on which modules are patched, which a compiler
+    # cache looking only at the headers it found before cannot see (a copy made later comes first
+    # on the include path): every compile that includes the framework names the patch set, so a
+    # result compiled against another set, or against the installed headers, is never reused.
+    string(SHA256 patch_set_hash "${WAVORIUM_JUCE_PATCH_SET}")
+    string(SUBSTRING ${patch_set_hash} 0 16 patch_set_hash)
+    target_compile_definitions(wavorium_juce PUBLIC WAVORIUM_JUCE_PATCH_SET=0x${patch_set_hash})
 endif()
 
 # The framework's own tests of its text classes, which a unit test runs against the patched UTF-8

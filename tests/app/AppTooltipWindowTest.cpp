@@ -41,7 +41,6 @@ TEST (AppTooltipWindow, TableRowTipIsTheCellUnderTheLastPointerEvent)
     table.setBounds (0, 0, 300, 200);
     button.setBounds (0, 200, 300, 30);
     window.setBounds (60, 60, 300, 230);
-    window.setOpaque (true);
     window.addToDesktop (0);
     window.setVisible (true);
     window.toFront (true);
