@@ -40,11 +40,7 @@ TEST (AppTooltipWindow, TableRowTipIsTheCellUnderTheLastPointerEvent)
     window.addAndMakeVisible (button);
     table.setBounds (0, 0, 300, 200);
     button.setBounds (0, 200, 300, 30);
-    window.setBounds (60, 60, 300, 230);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    window.toFront (true);
-    ASSERT_TRUE (testing_support::pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
+    ASSERT_TRUE (testing_support::showInFront (window, { 60, 60, 300, 230 }));
 
     const auto headerHeight = table.getHeader().getHeight();
     struct Case { juce::Point<int> at; const char* tip; };

@@ -44,11 +44,7 @@ TEST (TextCaretIdle, OnlyTheFocusedFieldsCaretBlinks)
     first.setBounds (0, 0, 200, 24);
     second.setBounds (0, 30, 200, 24);
     neverFocused.setBounds (0, 60, 200, 24);
-    window.setBounds (60, 60, 200, 90);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    window.toFront (true);
-    ASSERT_TRUE (testing_support::pumpUntil ([] { return juce::Process::isForegroundProcess(); }));
+    ASSERT_TRUE (testing_support::showInFront (window, { 60, 60, 200, 90 }));
 
     neverFocused.setText ("take00");
     ASSERT_NE (caretOf (neverFocused), nullptr);

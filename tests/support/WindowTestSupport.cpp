@@ -5,6 +5,7 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
 #include "support/WindowTestSupport.h"
+#include "support/TestSupport.h"
 #include "app/QueuedXEventDispatcher.h"
 
 namespace testing_support
@@ -26,3 +27,12 @@ void handleXEventsSentSoFar()
     QueuedXEventDispatcher::dispatchQueuedEvents();
 }
 } // namespace testing_support
+
+bool testing_support::showInFront (juce::Component& window, juce::Rectangle<int> bounds)
+{
+    window.setBounds (bounds);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.toFront (true);
+    return pumpUntil ([] { return juce::Process::isForegroundProcess(); });
+}

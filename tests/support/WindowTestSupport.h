@@ -60,6 +60,10 @@ inline const bool windowManagerAtomsCreated = createWindowManagerAtoms();
     in the middle of a test that moves the focus itself. */
 void handleXEventsSentSoFar();
 
+/** Puts the component on the screen as a window of its own at the bounds, in front, and waits until
+    the program is the one the user works in (tips and carets look for that); false if it never is. */
+bool showInFront (juce::Component& window, juce::Rectangle<int> bounds);
+
 /** True when windows can be opened (the tests run under Xvfb). */
 inline bool hasDisplay()
 {
