@@ -163,6 +163,15 @@ void expectOnlyTheCutWasAdded (const juce::File& target, const std::map<std::str
     EXPECT_TRUE (after == before) << "every other file is as it was, and nothing else was written";
 }
 
+/** The recording holds the bytes it held before, and nothing else was written beside it. */
+void expectTheRecordingAloneAndUntouched (const juce::File& source, const juce::MemoryBlock& bytesBefore)
+{
+    juce::MemoryBlock after;
+    EXPECT_TRUE (source.loadFileAsData (after) && after == bytesBefore) << "the recording is untouched";
+    EXPECT_EQ (source.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1)
+        << "nothing else was written beside it";
+}
+
 /** The files in the editor's folder of temporary copies under the temporary-files folder given. */
 juce::Array<juce::File> temporaryCopies (const juce::File& tempFolder)
 {
@@ -371,10 +380,7 @@ TEST (Program, AShutdownSignalKeepsANewLibraryFolderAndDropsAnUnsavedEdit)
 
     EXPECT_TRUE (temporaryCopies (temp.getFolder()).isEmpty()) << "the temporary copy is removed";
 
-    juce::MemoryBlock after;
-    ASSERT_TRUE (source.loadFileAsData (after));
-    EXPECT_TRUE (after == sourceBytes) << "the recording is untouched";
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing else was written beside it";
+    expectTheRecordingAloneAndUntouched (source, sourceBytes);
 }
 
 // The machine shuts down while the first edit's temporary copy of a long recording is being made:
@@ -513,10 +519,7 @@ TEST (Program, TheNextStartRemovesTheCopyAKilledRunLeft)
     }
 
     EXPECT_EQ (bystander.loadFileAsString(), "not the program's");
-    juce::MemoryBlock after;
-    ASSERT_TRUE (source.loadFileAsData (after));
-    EXPECT_TRUE (after == sourceBytes) << "the recording is untouched";
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing else was written beside it";
+    expectTheRecordingAloneAndUntouched (source, sourceBytes);
 }
 
 // "Save as" in a folder that also holds names that are not valid UTF-8 (Windows-1252 and Latin-1
